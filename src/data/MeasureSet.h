@@ -1,0 +1,111 @@
+#pragma once
+// The one measurement data set of a run: channel headers, the data table of
+// value texts, the loaded record's file name, the flags and the colours.
+
+#include "RowStore.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevalon {
+
+// 32-bit colour with red in the lowest byte (0x00BBGGRR).
+using TColor = uint32_t;
+constexpr TColor RGBColor(int r, int g, int b)
+{
+    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+constexpr int Red(TColor c) { return c & 0xFF; }
+constexpr int Green(TColor c) { return (c >> 8) & 0xFF; }
+constexpr int Blue(TColor c) { return (c >> 16) & 0xFF; }
+
+constexpr int kMaxChannels = 100;
+constexpr size_t kTextSlot = 20;  // numberText, nameText, thirdText
+constexpr size_t kUnitSlot = 10;  // unitText
+
+// The four header texts of a channel, Shift-JIS bytes, each at most its slot
+// less the terminator (19 bytes, 9 for the unit).
+struct TChannelHeader {
+    std::string numberText;
+    std::string nameText;
+    std::string thirdText;
+    std::string unitText;
+
+    // Stores the four texts, each cut at the last whole character that fits.
+    void Fill(std::string_view number, std::string_view name, std::string_view third, std::string_view unit);
+};
+
+class TMeasureSet {
+public:
+    static constexpr int kHeaderRows = 4;
+
+    TMeasureSet();
+
+    int ChannelCount() const { return channels_; }
+    int DataCount() const { return rows_.size(); }
+
+    // c channels (0..100); the table gets c + 1 columns.
+    void SetChannelCount(int c);
+    // n data; the table gets n + 4 rows, new rows with empty cells.
+    void SetDataCount(int n);
+
+    // 1 <= c <= ChannelCount().
+    TChannelHeader& Header(int c);
+    const TChannelHeader& Header(int c) const;
+
+    // The data table: column 0 is the data number, rows 0..3 the header
+    // lines. Outside the table, or a cell never written, reads empty.
+    std::string Cell(int col, int row) const;
+    // Writing the number column of a data row does nothing: data numbers are
+    // always 1..N in order.
+    void SetCell(int col, int row, std::string_view text);
+
+    // Value of channel c (1..C) at data k (1..N), as stored.
+    std::string_view ValueText(int c, int k) const { return rows_.Field(k - 1, c - 1); }
+    void SetValueText(int c, int k, std::string_view text);
+    // The whole data line k (1..N): the values of channels 1..C joined by commas.
+    std::string_view DataLine(int k) const { return rows_.Row(k - 1); }
+
+    // Removes count data starting at data k; later data move up.
+    void DeleteData(int k, int count);
+
+    // Builders for the record reader: append data k = N + 1 whose line (C
+    // fields joined by commas) is kept in an adopted block or copied.
+    RowStore& Rows() { return rows_; }
+    void SetHeaderRow(int row, std::vector<std::string> fields);
+
+    // Takes the record content (channels, headers, table) of other; the file
+    // name, the flags and the colours stay.
+    void TakeRecord(TMeasureSet&& other);
+
+    static std::string NumberText(int k) { return "   " + std::to_string(k); }
+
+    TColor Colour(int c) const { return colours_[static_cast<size_t>(((c - 1) % 10 + 10) % 10)]; }
+    const std::array<TColor, 10>& ColourTable() const { return colours_; }
+    void FillColourTable();
+
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string name) { fileName_ = std::move(name); }
+    bool Loaded() const { return loaded_; }
+    void SetLoaded(bool on) { loaded_ = on; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool on) { modified_ = on; }
+
+    // Bytes held for the data rows.
+    size_t HeldBytes() const { return rows_.HeldBytes(); }
+
+private:
+    int channels_ = 0;
+    std::array<TChannelHeader, kMaxChannels> headers_;
+    std::array<std::vector<std::string>, kHeaderRows> headerRows_;
+    RowStore rows_;
+    std::array<TColor, 10> colours_{};
+    std::string fileName_;
+    bool loaded_ = false;
+    bool modified_ = false;
+};
+
+}  // namespace trevalon

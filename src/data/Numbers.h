@@ -1,0 +1,35 @@
+#pragma once
+// Text-to-number rules for cell and box texts. Independent of the process
+// locale: the decimal point is always the full stop.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace trevalon {
+
+// Raised when a cell or box text is not the number it must be. Carries the
+// offending bytes (Shift-JIS) and a ready UTF-8 message for the error box.
+class ConversionError : public std::runtime_error {
+public:
+    enum class Kind { Float, Integer };
+    ConversionError(Kind kind, std::string_view text);
+    Kind kind() const { return kind_; }
+    const std::string& text() const { return text_; }
+
+private:
+    Kind kind_;
+    std::string text_;
+};
+
+// Blanks, sign, digits with at most one point (a lone point is 0), optional
+// exponent, blanks; anything else throws ConversionError(Float).
+double StrictNumber(std::string_view text);
+
+// Blanks, sign, digits, nothing after; must fit 32 bits signed.
+int StrictInteger(std::string_view text);
+
+// The longest leading number of the text (white space skipped), 0 if none.
+double LeadingNumber(std::string_view text);
+
+}  // namespace trevalon

@@ -1,0 +1,158 @@
+#include "RowStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace trevalon {
+
+namespace {
+constexpr size_t kArenaBlock = 1 << 20;
+constexpr char kCommas[] =
+    ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
+}  // namespace
+
+size_t CountCommas(const char* p, size_t len)
+{
+    size_t n = 0;
+    const char* end = p + len;
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += static_cast<size_t>(__builtin_popcount(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))));
+    }
+#endif
+    for (; p < end; ++p) n += *p == ',';
+    return n;
+}
+
+const char* FindComma(const char* p, size_t len, int idx)
+{
+    const char* end = p + len;
+    int need = idx;
+    if (need <= 0) return nullptr;
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+        const int count = __builtin_popcount(mask);
+        if (count >= need) {
+            while (--need > 0) mask &= mask - 1;
+            return p + __builtin_ctz(mask);
+        }
+        need -= count;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == ',' && --need == 0) return p;
+    }
+    return nullptr;
+}
+
+std::string_view NthField(std::string_view row, int idx)
+{
+    const char* start = row.data();
+    const char* end = row.data() + row.size();
+    if (idx > 0) {
+        const char* c = FindComma(start, row.size(), idx);
+        if (!c) return {};
+        start = c + 1;
+    }
+    const void* next = std::memchr(start, ',', static_cast<size_t>(end - start));
+    const char* fieldEnd = next ? static_cast<const char*>(next) : end;
+    return {start, static_cast<size_t>(fieldEnd - start)};
+}
+
+std::string_view EmptyRow(int fieldCount)
+{
+    const size_t commas = fieldCount > 1 ? static_cast<size_t>(fieldCount - 1) : 0;
+    if (commas >= sizeof kCommas) throw std::out_of_range("too many fields for an empty row");
+    return {kCommas, commas};
+}
+
+void RowStore::AppendRef(const char* p, size_t len)
+{
+    if (len > UINT32_MAX) throw std::length_error("row longer than 4 GiB");
+    rows_.push_back({p, static_cast<uint32_t>(len)});
+}
+
+const char* RowStore::Store(std::string_view bytes)
+{
+    if (bytes.size() > arenaLeft_) {
+        const size_t size = std::max(kArenaBlock, bytes.size());
+        blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+        heldBytes_ += size;
+        arenaPos_ = blocks_.back().get();
+        arenaLeft_ = size;
+    }
+    char* at = arenaPos_;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    arenaPos_ += bytes.size();
+    arenaLeft_ -= bytes.size();
+    return at;
+}
+
+void RowStore::SetField(int i, int idx, std::string_view text)
+{
+    const std::string_view row = Row(i);
+    const std::string_view old = NthField(row, idx);
+    const size_t before = static_cast<size_t>(old.data() - row.data());
+    const size_t after = before + old.size();
+    std::string rebuilt;
+    rebuilt.reserve(row.size() - old.size() + text.size());
+    rebuilt.append(row.substr(0, before)).append(text).append(row.substr(after));
+    rows_[i] = {Store(rebuilt), static_cast<uint32_t>(rebuilt.size())};
+}
+
+void RowStore::Reshape(int fieldCount)
+{
+    for (int i = 0; i < size(); ++i) {
+        const std::string_view row = Row(i);
+        const int have = static_cast<int>(CountCommas(row.data(), row.size())) + 1;
+        if (have == fieldCount) continue;
+        if (have > fieldCount) {
+            const char* cut = fieldCount > 0 ? FindComma(row.data(), row.size(), fieldCount) : row.data();
+            rows_[i].len = static_cast<uint32_t>(cut - row.data());
+        } else {
+            std::string grown(row);
+            grown.append(static_cast<size_t>(fieldCount - have), ',');
+            rows_[i] = {Store(grown), static_cast<uint32_t>(grown.size())};
+        }
+    }
+}
+
+void RowStore::Resize(int n, int fieldCount)
+{
+    if (n < 0) throw std::out_of_range("negative data count");
+    if (n <= size()) {
+        rows_.resize(static_cast<size_t>(n));
+        return;
+    }
+    const std::string_view empty = EmptyRow(fieldCount);
+    rows_.resize(static_cast<size_t>(n), Ref{empty.data(), static_cast<uint32_t>(empty.size())});
+}
+
+void RowStore::Erase(int first, int count)
+{
+    if (first < 0 || count < 0 || first + count > size()) throw std::out_of_range("rows to erase lie outside the data");
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+}
+
+void RowStore::Clear()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    blocks_.clear();
+    arenaPos_ = nullptr;
+    arenaLeft_ = 0;
+    heldBytes_ = 0;
+}
+
+}  // namespace trevalon

@@ -1,0 +1,314 @@
+#include "data/Record.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace trevalon {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+
+// The table as text: header rows then data lines, one per line, cells
+// joined by '|'.
+std::string Dump(const TMeasureSet& set)
+{
+    std::string out;
+    for (int row = 0; row < set.DataCount() + 4; ++row) {
+        for (int c = 1; c <= set.ChannelCount(); ++c) {
+            if (c > 1) out += '|';
+            out += set.Cell(c, row);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(SplitFields, FieldsBetweenCommas)
+{
+    const std::pair<const char*, std::vector<std::string_view>> cases[] = {
+        {"", {""}},
+        {"\n", {""}},
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,b,\n", {"a", "b", ""}},
+        {",", {"", ""}},
+        {" \"x\" , y\n", {" \"x\" ", " y"}},
+    };
+    for (const auto& [line, fields] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(SplitFields(line), fields);
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::string table;  // Dump of the data set read
+};
+
+const std::string kHead = "1,2,3\r\nA,B,C\r\nx,y,z\r\nV,mV,A\r\n";
+const std::string kHeadDump = "1|2|3\nA|B|C\nx|y|z\nV|mV|A\n";
+
+std::vector<ReadCase> ReadCases()
+{
+    return {
+        {"crlf", kHead + "1,2,3\r\n4,5,6\r\n", "1|2|3\nA|B|C\nx|y|z\nV|mV|A\n1|2|3\n4|5|6\n"},
+        {"lf", "1,2,3\nA,B,C\nx,y,z\nV,mV,A\n1,2,3\n", "1|2|3\nA|B|C\nx|y|z\nV|mV|A\n1|2|3\n"},
+        {"trailing comma adds a channel", "1,2,3,\nA,B,C,D\n,,,\nu,u,u,u\n", "1|2|3|\nA|B|C|D\n|||\nu|u|u|u\n"},
+        {"empty third line", "1,2\nA,B\n\nu,v\n", "1|2\nA|B\n|\nu|v\n"},
+        {"short name line takes line 1", "1,2,3\nA\nx,y,z\nu,v,w\n", "1|2|3\nA|2|3\nx|y|z\nu|v|w\n"},
+        {"short third line takes empty texts", "1,2,3\nA,B,C\nx\nu\n", "1|2|3\nA|B|C\nx||\nu||\n"},
+        {"short first data takes the units", "1,2,3\nA,B,C\nx,y,z\nU,V,W\n9\n", "1|2|3\nA|B|C\nx|y|z\nU|V|W\n9|V|W\n"},
+        {"short data takes the line before", kHead + "1,2,3\n4\n,7\n", kHeadDump + "1|2|3\n4|2|3\n|7|3\n"},
+        {"long data line loses extra fields", kHead + "1,2,3,4,5\n", kHeadDump + "1|2|3\n"},
+        {"blank data line", kHead + "1,2,3\n\n4,5,6\n", kHeadDump + "1|2|3\n|2|3\n4|5|6\n"},
+        {"last line without line end", kHead + "1,2,3\r\n4,5,6", kHeadDump + "1|2|3\n4|5|6\n"},
+        {"CR inside a line is dropped", kHead + "1,2\r,3\r\n", kHeadDump + "1|2|3\n"},
+        {"byte 26 ends the file", kHead + "1,2,3\r\n\x1a" "4,5,6\r\n", kHeadDump + "1|2|3\n"},
+        {"byte 26 ends the last line", kHead + "1,2,3\x1a,4\r\n", kHeadDump + "1|2|3\n"},
+        {"lone CR after the last line", kHead + "1,2,3\n\r", kHeadDump + "1|2|3\n"},
+        {"quotes and spaces stay", kHead + "\" a\", b ,c \n", kHeadDump + "\" a\"| b |c \n"},
+        {"four lines, no data", "1\n2\n3\n4", "1\n2\n3\n4\n"},
+        {"one channel", "1\nA\nx\nV\n5\n6\n", "1\nA\nx\nV\n5\n6\n"},
+    };
+}
+
+TEST(ReadRecord, ReadsTheFormat)
+{
+    TempDir dir;
+    for (const ReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("r.csv", c.bytes);
+        TMeasureSet set;
+        ASSERT_EQ(ReadRecord(path, set), ReadStatus::Done);
+        EXPECT_EQ(Dump(set), c.table);
+        for (int k = 1; k <= set.DataCount(); ++k) EXPECT_EQ(set.Cell(0, k + 3), "   " + std::to_string(k));
+        // Block boundaries anywhere in the file change nothing.
+        for (size_t block : {1, 2, 3, 5, 8, 13}) {
+            TMeasureSet small;
+            detail::ReadRecordInBlocks(path, small, {}, block);
+            EXPECT_EQ(Dump(small), c.table) << "block " << block;
+        }
+    }
+}
+
+TEST(ReadRecord, ReadsLongLinesWhole)
+{
+    TempDir dir;
+    const std::string longValue(3000, '7');
+    const std::string path = dir.Write("long.csv", kHead + "1," + longValue + ",3\r\n4,5,6\r\n");
+    TMeasureSet set;
+    ReadRecord(path, set);
+    ASSERT_EQ(set.DataCount(), 2);
+    EXPECT_EQ(set.ValueText(2, 1), longValue);
+    EXPECT_EQ(set.ValueText(1, 2), "4");
+}
+
+TEST(ReadRecord, HeaderRecordsKeepWholeCharactersOfTheirSlots)
+{
+    TempDir dir;
+    const std::string name19 = std::string(17, 'n') + "\x89\xB7";             // exactly 19 bytes
+    const std::string kanji10 = "\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7\x89\xB7";
+    const std::string unit9 = "\x81\x8E" "abcdefg";                                    // exactly 9 bytes
+    const std::string unit10 = "abcdefgh\x81\x8E";                                     // 10 bytes
+    const std::string path =
+        dir.Write("h.csv", "1,2\r\n" + name19 + "," + kanji10 + "\r\nx,y\r\n" + unit9 + "," + unit10 + "\r\n");
+    TMeasureSet set;
+    ReadRecord(path, set);
+    EXPECT_EQ(set.Header(1).nameText, name19);
+    EXPECT_EQ(set.Header(2).nameText, kanji10.substr(0, 18));
+    EXPECT_EQ(set.Header(1).unitText, unit9);
+    EXPECT_EQ(set.Header(2).unitText, "abcdefgh");
+    EXPECT_EQ(set.Cell(2, 1), kanji10);  // the table keeps the full text
+    EXPECT_EQ(set.Cell(2, 3), unit10);
+    const std::string out = WriteRecord(dir.File("out.csv"), set);
+    EXPECT_EQ(ReadBytes(out), "1,2\r\n" + name19 + "," + kanji10.substr(0, 18) + "\r\nx,y\r\n" + unit9 +
+                                  ",abcdefgh\r\n");
+}
+
+TEST(ReadRecord, RefusesWhatItCannotRead)
+{
+    TempDir dir;
+    std::string wide;
+    for (int c = 1; c <= 101; ++c) wide += (c > 1 ? "," : "") + std::to_string(c);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"missing", dir.File("none.csv"), "ありません"},
+        {"folder", dir.path(), "フォルダ"},
+        {"empty", dir.Write("e.csv", ""), "4行"},
+        {"one line", dir.Write("1.csv", "1,2\r\n"), "4行"},
+        {"three lines", dir.Write("3.csv", "1\n2\n3\n"), "4行"},
+        {"101 channels", dir.Write("w.csv", wide + "\n" + wide + "\n" + wide + "\n" + wide + "\n"), "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureSet set;
+        try {
+            ReadRecord(c.path, set);
+            ADD_FAILURE() << "no error";
+        } catch (const RecordError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.path), std::string::npos) << what;
+            EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+        }
+    }
+    // Exactly 100 channels is a record.
+    std::string hundred = wide.substr(0, wide.rfind(','));
+    TMeasureSet set;
+    ReadRecord(dir.Write("100.csv", hundred + "\n" + hundred + "\n" + hundred + "\n" + hundred + "\n" + hundred),
+               set);
+    EXPECT_EQ(set.ChannelCount(), 100);
+    EXPECT_EQ(set.DataCount(), 1);
+}
+
+TEST(ReadRecord, ProgressCanCancel)
+{
+    TempDir dir;
+    const std::string path = dir.Write("p.csv", kHead + "1,2,3\r\n");
+    TMeasureSet set;
+    uint64_t seenTotal = 0;
+    EXPECT_EQ(ReadRecord(path, set,
+                         [&](uint64_t, uint64_t total) {
+                             seenTotal = total;
+                             return false;
+                         }),
+              ReadStatus::Cancelled);
+    EXPECT_EQ(seenTotal, kHead.size() + 7);
+}
+
+TEST(TakeRecord, SwapsTheRecordAndKeepsFlags)
+{
+    TempDir dir;
+    TMeasureSet set;
+    set.SetFileName("old.csv");
+    set.SetLoaded(true);
+    set.SetModified(true);
+    TMeasureSet fresh;
+    ReadRecord(dir.Write("t.csv", kHead + "1,2,3\r\n"), fresh);
+    set.TakeRecord(std::move(fresh));
+    EXPECT_EQ(set.ChannelCount(), 3);
+    EXPECT_EQ(set.ValueText(3, 1), "3");
+    EXPECT_EQ(set.Header(2).unitText, "mV");
+    EXPECT_EQ(set.FileName(), "old.csv");
+    EXPECT_TRUE(set.Modified());
+}
+
+TEST(WriteRecord, WritesEveryLineWithCrLf)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"lf becomes crlf", "1,2\nA,B\nx,y\nu,v\n1,2\n3,4", "1,2\r\nA,B\r\nx,y\r\nu,v\r\n1,2\r\n3,4\r\n"},
+        {"carried and dropped fields", "1,2\nA\n\nu\n5\n6,7,8\n", "1,2\r\nA,2\r\n,\r\nu,\r\n5,\r\n6,7\r\n"},
+        {"blank data line", "1,2\nA,B\nx,y\nu,v\n1,2\n\n", "1,2\r\nA,B\r\nx,y\r\nu,v\r\n1,2\r\n,2\r\n"},
+        {"one channel has no commas", "1\nA\nx\nu\n5\n", "1\r\nA\r\nx\r\nu\r\n5\r\n"},
+        {"no data", "1\n2\n3\n4\n", "1\r\n2\r\n3\r\n4\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureSet set;
+        ReadRecord(dir.Write("in.csv", c.in), set);
+        EXPECT_EQ(ReadBytes(WriteRecord(dir.File("out.csv"), set)), c.out);
+    }
+}
+
+TEST(WriteRecord, RoundTripIsByteForByte)
+{
+    TempDir dir;
+    const std::string bytes = std::string("ch1,ch2,ch3\r\n\x89\xB7\x93\x78,\x88\xB3\x97\xCD, \"q\" \r\n") +
+                              "a,,c\r\n\x81\x8E,kPa,\r\n 12.5 ,-3,\r\n1e3, ,\"x\"\r\n";
+    const std::string in = dir.Write("in.csv", bytes);
+    TMeasureSet set;
+    ReadRecord(in, set);
+    EXPECT_EQ(ReadBytes(WriteRecord(dir.File("out.csv"), set)), bytes);
+    // Values edited and then written keep every other byte.
+    set.SetValueText(2, 1, "4.0000");
+    EXPECT_EQ(ReadBytes(WriteRecord(dir.File("out.csv"), set)),
+              std::string("ch1,ch2,ch3\r\n\x89\xB7\x93\x78,\x88\xB3\x97\xCD, \"q\" \r\n") +
+                  "a,,c\r\n\x81\x8E,kPa,\r\n 12.5 ,4.0000,\r\n1e3, ,\"x\"\r\n");
+}
+
+TEST(WriteRecord, AppendsCsvToANameWithoutExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"result", "result.csv"},         {"result.txt", "result.txt"},     {"result.", "result."},
+        {"/a.b/result", "/a.b/result.csv"}, {"/tmp/x/r.csv", "/tmp/x/r.csv"}, {".hidden", ".hidden"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(RecordPath(in), out) << in;
+    TempDir dir;
+    TMeasureSet set;
+    ReadRecord(dir.Write("in.csv", "1\n2\n3\n4\n"), set);
+    EXPECT_EQ(WriteRecord(dir.File("result"), set), dir.File("result.csv"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("result.csv")));
+}
+
+// Failures name the path, leave any previous file as it was and leave no
+// temporary file behind.
+TEST(WriteRecord, FailureLeavesThePreviousFile)
+{
+    TempDir dir;
+    TMeasureSet set;
+    ReadRecord(dir.Write("in.csv", kHead + std::string(200000, '1') + "\r\n"), set);
+    const std::string previous = dir.Write("prev.csv", "old content\r\n");
+    ::chmod(previous.c_str(), 0640);
+
+    std::filesystem::create_directory(dir.File("folder.csv"));
+    for (const std::string& target : {dir.File("folder.csv"), dir.File("missing/r.csv")}) {
+        SCOPED_TRACE(target);
+        try {
+            WriteRecord(target, set);
+            ADD_FAILURE() << "no error";
+        } catch (const RecordError& e) {
+            EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.csv")));
+
+    // A full disk, simulated by a file size limit.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(WriteRecord(previous, set), RecordError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadBytes(previous), "old content\r\n");
+
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 3);  // in.csv, prev.csv, folder.csv
+
+    // A successful write over it keeps its permissions.
+    WriteRecord(previous, set);
+    EXPECT_EQ(std::filesystem::status(previous).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+TEST(CellText, RefusesWhatWouldChangeTheFields)
+{
+    const std::pair<std::string, bool> cases[] = {{"12.5", true},     {" a \"b\" ", true}, {"", true},
+                                                  {"\x89\xB7", true}, {"1,5", false},      {"a\nb", false},
+                                                  {"a\rb", false},    {"a\x1a", false}};
+    for (const auto& [text, ok] : cases) EXPECT_EQ(CellTextProblem(text).empty(), ok) << text;
+}
+
+}  // namespace
+}  // namespace trevalon
