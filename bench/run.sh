@@ -1,2 +1,8 @@
 #!/usr/bin/env bash
-echo "no benchmarks yet"
+# Runs every benchmark on generated large records (kept in bench/data/).
+set -euo pipefail
+build=${1:-build}
+cd "$(dirname "$0")/.."
+mkdir -p bench/data
+echo "== $build/bench/record_bench bench/data/big-100x1M.csv"
+"$build/bench/record_bench" bench/data/big-100x1M.csv

@@ -1,5 +1,7 @@
 #include "Record.h"
 
+#include "LineScan.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -68,38 +70,51 @@ class LineSink {
 public:
     LineSink(const std::string& path, TMeasureSet& set) : path_(path), set_(set) {}
 
-    // One line without its line feed. inPlace: the bytes live in a block
-    // that the row store will keep.
-    void Line(const char* p, size_t len, bool inPlace)
+    // One line without its line feed, as the block scanner saw it. inPlace:
+    // the bytes live in a block that the row store will keep.
+    void Line(const char* p, size_t len, const LineScan& scan, bool inPlace)
     {
         if (len > 0 && p[len - 1] == '\r') --len;
-        if (std::memchr(p, '\r', len)) {
-            clean_.clear();
-            std::copy_if(p, p + len, std::back_inserter(clean_), [](char c) { return c != '\r'; });
-            p = clean_.data();
-            len = clean_.size();
-            inPlace = false;
-        }
         ++lines_;
         if (lines_ <= TMeasureSet::kHeaderRows) {
-            HeaderLine(std::string_view(p, len));
-        } else {
-            DataLine(p, len, inPlace);
+            HeaderLine(WithoutCr(p, len));
+            return;
         }
+        if (scan.innerCr) {
+            const std::string_view clean = WithoutCr(p, len);
+            DataLine(clean.data(), clean.size(), false, ScanLine(clean.data(), clean.size(), limit_));
+            return;
+        }
+        DataLine(p, len, inPlace, scan);
+    }
+
+    static void OnLine(void* self, const char* begin, const char* end, const LineScan& scan)
+    {
+        static_cast<LineSink*>(self)->Line(begin, static_cast<size_t>(end - begin), scan, true);
     }
 
     // The last bytes of a file without a line end: a line unless nothing
     // is left of them once CRs are gone.
     void LastLine(const char* p, size_t len, bool inPlace)
     {
-        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) Line(p, len, inPlace);
+        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) Line(p, len, ScanLine(p, len, limit_), inPlace);
     }
 
     int Lines() const { return lines_; }
+    const int* Limit() const { return &limit_; }
     bool TookRef() const { return tookRef_; }
     void ResetTookRef() { tookRef_ = false; }
 
 private:
+    // The line with every CR removed (a view of the line when it has none).
+    std::string_view WithoutCr(const char* p, size_t len)
+    {
+        if (!std::memchr(p, '\r', len)) return {p, len};
+        clean_.clear();
+        std::copy_if(p, p + len, std::back_inserter(clean_), [](char c) { return c != '\r'; });
+        return clean_;
+    }
+
     void HeaderLine(std::string_view line)
     {
         const std::vector<std::string_view> fields = SplitFields(line);
@@ -109,6 +124,7 @@ private:
                                        std::to_string(kMaxChannels) + "を超えています");
             }
             set_.SetChannelCount(static_cast<int>(fields.size()));
+            limit_ = set_.ChannelCount();
         }
         const size_t channels = static_cast<size_t>(set_.ChannelCount());
         if (list_.size() < fields.size()) list_.resize(fields.size());
@@ -127,15 +143,15 @@ private:
         }
     }
 
-    void DataLine(const char* p, size_t len, bool inPlace)
+    void DataLine(const char* p, size_t len, bool inPlace, const LineScan& scan)
     {
         const int channels = set_.ChannelCount();
         if (set_.DataCount() == INT32_MAX) ReadFailure(path_, "データ行が多すぎます");
         RowStore& rows = set_.Rows();
-        if (const char* cut = FindComma(p, len, channels)) {
-            len = static_cast<size_t>(cut - p);  // fields beyond the last channel are dropped
+        if (scan.cut) {
+            len = static_cast<size_t>(scan.cut - p);  // fields beyond the last channel are dropped
         } else {
-            const int have = static_cast<int>(CountCommas(p, len)) + 1;
+            const int have = static_cast<int>(scan.commas) + 1;
             if (have < channels) {
                 const char* from = FindComma(prev_.data(), prev_.size(), have);
                 joined_.assign(p, len);
@@ -157,6 +173,7 @@ private:
     const std::string& path_;
     TMeasureSet& set_;
     int lines_ = 0;
+    int limit_ = 0;  // commas that end the fields kept: the channel count
     std::vector<std::string> list_;
     std::string unitLine_;
     std::string_view prev_;
@@ -200,7 +217,7 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
     LineSink sink(path, fresh);
     uint64_t done = 0;
     bool eof = false;
-    std::unique_ptr<char[]> block;
+    Bytes block;
     const char* carry = nullptr;
     size_t carryLen = 0;
     bool reserved = false;
@@ -209,7 +226,7 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
         const uint64_t left = total > done ? total - done : 0;
         const size_t want = static_cast<size_t>(std::min<uint64_t>(blockBytes, left + 1));
         const size_t cap = std::max(carryLen + std::max<size_t>(want, 1), carryLen * 2);
-        std::unique_ptr<char[]> next(new char[cap]);
+        Bytes next = AllocateBytes(cap);
         if (carryLen) std::memcpy(next.get(), carry, carryLen);
         block = std::move(next);  // the previous block is freed here unless adopted
         size_t filled = carryLen;
@@ -236,11 +253,7 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
         const char* p = block.get();
         const char* end = p + filled;
         sink.ResetTookRef();
-        while (const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-            const char* nl = static_cast<const char*>(lf);
-            sink.Line(p, static_cast<size_t>(nl - p), true);
-            p = nl + 1;
-        }
+        p = ScanLines(p, end, sink.Limit(), &LineSink::OnLine, &sink);
         if (eof) {
             sink.LastLine(p, static_cast<size_t>(end - p), true);
             p = end;

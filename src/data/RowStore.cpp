@@ -1,7 +1,9 @@
 #include "RowStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <stdexcept>
 #include <string>
 
@@ -15,8 +17,37 @@ namespace {
 constexpr size_t kArenaBlock = 1 << 20;
 constexpr char kCommas[] =
     ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
+constexpr size_t kHugePage = 2u << 20;
 }  // namespace
 
+void FreeBytes::operator()(char* p) const
+{
+    std::free(p);
+}
+
+Bytes AllocateBytes(size_t size)
+{
+    if (size < kHugePage) {
+        char* p = static_cast<char*>(std::malloc(size ? size : 1));
+        if (!p) throw std::bad_alloc();
+        return Bytes(p);
+    }
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    char* p = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return Bytes(p);
+}
+
+#ifdef __SSE2__
+#define TREVALON_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define TREVALON_POPCNT_CLONES
+#endif
+
+TREVALON_POPCNT_CLONES
 size_t CountCommas(const char* p, size_t len)
 {
     size_t n = 0;
@@ -32,6 +63,7 @@ size_t CountCommas(const char* p, size_t len)
     return n;
 }
 
+TREVALON_POPCNT_CLONES
 const char* FindComma(const char* p, size_t len, int idx)
 {
     const char* end = p + len;
@@ -87,7 +119,7 @@ const char* RowStore::Store(std::string_view bytes)
 {
     if (bytes.size() > arenaLeft_) {
         const size_t size = std::max(kArenaBlock, bytes.size());
-        blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+        blocks_.push_back(AllocateBytes(size));
         heldBytes_ += size;
         arenaPos_ = blocks_.back().get();
         arenaLeft_ = size;

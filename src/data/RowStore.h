@@ -12,6 +12,15 @@
 
 namespace trevalon {
 
+struct FreeBytes {
+    void operator()(char* p) const;
+};
+// A block of bytes from AllocateBytes.
+using Bytes = std::unique_ptr<char[], FreeBytes>;
+// Large blocks are aligned for huge pages and marked for them, which cuts
+// the page faults of filling a big record by a factor of 512.
+Bytes AllocateBytes(size_t size);
+
 // Field idx (0-based) of a comma-joined row; empty when the row has fewer.
 std::string_view NthField(std::string_view row, int idx);
 
@@ -28,7 +37,7 @@ public:
     std::string_view Field(int i, int idx) const { return NthField(Row(i), idx); }
 
     // Takes ownership of a block of bytes that rows may reference.
-    void AdoptBlock(std::unique_ptr<char[]> block, size_t size)
+    void AdoptBlock(Bytes block, size_t size)
     {
         blocks_.push_back(std::move(block));
         heldBytes_ += size;
@@ -61,7 +70,7 @@ private:
     const char* Store(std::string_view bytes);
 
     std::vector<Ref> rows_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<Bytes> blocks_;
     char* arenaPos_ = nullptr;
     size_t arenaLeft_ = 0;
     size_t heldBytes_ = 0;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -95,6 +96,55 @@ TEST(ReadRecord, ReadsTheFormat)
             detail::ReadRecordInBlocks(path, small, {}, block);
             EXPECT_EQ(Dump(small), c.table) << "block " << block;
         }
+    }
+}
+
+// The reading rules written plainly, to check the vectorised reader on
+// files large enough for its fast path.
+std::string ReferenceDump(std::string bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1)
+        lines.push_back(bytes.substr(start, lf - start));
+    lines.push_back(bytes.substr(start));
+    for (auto& line : lines) std::erase(line, '\r');
+    if (lines.back().empty()) lines.pop_back();
+    std::vector<std::string> list;
+    size_t channels = 0;
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto fields = SplitFields(lines[i]);
+        if (i == 0) channels = fields.size();
+        if (list.size() < fields.size()) list.resize(fields.size());
+        if (i == 2) std::fill_n(list.begin(), channels, "");
+        std::copy(fields.begin(), fields.end(), list.begin());
+        for (size_t c = 0; c < channels; ++c) out += (c ? "|" : "") + list[c];
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(ReadRecord, AgreesWithThePlainRulesOnALargeMessyFile)
+{
+    TempDir dir;
+    std::mt19937 rng(7);
+    const std::string alphabet = "0123456789.- \"a,,,,\r";
+    std::string bytes = "1,2,3,4,5,6,7\r\nA,B,C,D,E,F,G\r\nx,y\r\nu,v,w,x,y,z,q\r\n";
+    for (int line = 0; line < 3000; ++line) {
+        const int kind = static_cast<int>(rng() % 20);
+        const size_t length = kind == 0 ? 0 : kind == 1 ? 2000 + rng() % 3000 : rng() % 120;
+        for (size_t i = 0; i < length; ++i) bytes += alphabet[rng() % alphabet.size()];
+        bytes += kind == 2 ? "\n" : "\r\n";
+    }
+    bytes += "1,2,3";  // no line end at the very end
+    const std::string path = dir.Write("messy.csv", bytes);
+    const std::string expected = ReferenceDump(bytes);
+    for (size_t block : {size_t{64} << 20, size_t{7}, size_t{100}, size_t{4096}}) {
+        TMeasureSet set;
+        detail::ReadRecordInBlocks(path, set, {}, block);
+        EXPECT_EQ(Dump(set), expected) << "block " << block;
     }
 }
 
