@@ -6,3 +6,6 @@ cd "$(dirname "$0")/.."
 mkdir -p bench/data
 echo "== $build/bench/record_bench bench/data/big-100x1M.csv"
 "$build/bench/record_bench" bench/data/big-100x1M.csv
+echo
+echo "== $build/bench/graph_bench"
+"$build/bench/graph_bench" 2>&1 | grep -v XDG_RUNTIME

@@ -2,6 +2,7 @@
 // The one measurement data set of a run: channel headers, the data table of
 // value texts, the loaded record's file name, the flags and the colours.
 
+#include "Color.h"
 #include "RowStore.h"
 
 #include <array>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace trevalon {
-
-// 32-bit colour with red in the lowest byte (0x00BBGGRR).
-using TColor = uint32_t;
-constexpr TColor RGBColor(int r, int g, int b)
-{
-    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
-}
-constexpr int Red(TColor c) { return c & 0xFF; }
-constexpr int Green(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int Blue(TColor c) { return (c >> 16) & 0xFF; }
 
 constexpr int kMaxChannels = 100;
 constexpr size_t kTextSlot = 20;  // numberText, nameText, thirdText

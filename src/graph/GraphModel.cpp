@@ -1,0 +1,426 @@
+#include "GraphModel.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace trevalon {
+
+int TruncPixel(double v)
+{
+    if (std::isnan(v)) return 0;
+    // Far-off points stay far off without overflowing.
+    constexpr double kLimit = 1 << 30;
+    if (v > kLimit) return static_cast<int>(kLimit);
+    if (v < -kLimit) return -static_cast<int>(kLimit);
+    return static_cast<int>(v);
+}
+
+namespace {
+
+int Half(int v) { return v / 2; }
+
+std::string Printf(const char* format, double value)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+}  // namespace
+
+// The properties of one axis, for the operations that treat both alike.
+struct GraphModel::Axis {
+    int& nGrid;
+    bool& linear;
+    float& start;
+    float& step;
+};
+
+GraphModel::Axis GraphModel::AxisX() { return {NGridX, LinearX, SValueX, VValueX}; }
+GraphModel::Axis GraphModel::AxisY() { return {NGridY, LinearY, SValueY, VValueY}; }
+
+bool GraphModel::AxisMap::Map(float v, int& pixel) const
+{
+    // The order of the operations is part of the mapping: difference or
+    // quotient, then the step, then the integer pitch, then the origin.
+    if (linear) {
+        pixel = TruncPixel(origin + sign * (((static_cast<double>(v) - start) / step) * pitch));
+        return true;
+    }
+    if (!(v > 0) || start == 0) return false;
+    pixel = TruncPixel(origin + sign * ((std::log10(static_cast<double>(v) / start) / logStep) * pitch));
+    return true;
+}
+
+GraphModel::AxisMap GraphModel::MapOfX() const
+{
+    return {OriginX, WidthX / NGridX, SValueX, VValueX, LinearX ? 0.0 : std::log10(static_cast<double>(VValueX)),
+            LinearX, +1};
+}
+
+GraphModel::AxisMap GraphModel::MapOfY() const
+{
+    return {OriginY, HeightY / NGridY, SValueY, VValueY, LinearY ? 0.0 : std::log10(static_cast<double>(VValueY)),
+            LinearY, -1};
+}
+
+bool GraphModel::MapX(float x, int& px) const { return MapOfX().Map(x, px); }
+bool GraphModel::MapY(float y, int& py) const { return MapOfY().Map(y, py); }
+
+// --- Scale selection -------------------------------------------------------
+
+namespace {
+
+constexpr double kMantissas[] = {1, 2, 2.5, 5};
+constexpr double kMargin = 0.001;
+
+// The first c·q (q from 1e-10 up by factors of 10) whose divisions hold
+// the maximum. An infinite maximum ends with an infinite step rather than
+// searching for ever.
+double LinearStep(int divisions, double maximum)
+{
+    for (double q = 1e-10; std::isfinite(q); q *= 10) {
+        for (double c : kMantissas) {
+            if (divisions * (c + kMargin) * q > maximum) return c * q;
+        }
+    }
+    return HUGE_VAL;
+}
+
+double LogTop(double maximum)
+{
+    double q = 1e-10;
+    while (maximum >= q && std::isfinite(q)) q *= 10;
+    return q;
+}
+
+}  // namespace
+
+void GraphModel::ScaleUnit(Axis axis, int n, const float* values)
+{
+    double maximum = 0;
+    for (int i = 0; i < n; ++i) {
+        if (values[i] > maximum) maximum = values[i];
+    }
+    if (axis.linear) {
+        axis.start = 0;
+        axis.step = static_cast<float>(LinearStep(axis.nGrid, maximum));
+    } else {
+        axis.start = static_cast<float>(LogTop(maximum) / std::pow(10.0, axis.nGrid));
+        axis.step = 10;
+    }
+}
+
+void GraphModel::ScaleUnit1(Axis axis, int n, const float* values, const ScaleError& error)
+{
+    double maximum = 0;
+    bool negative = false;
+    for (int i = 0; i < n; ++i) {
+        double v = values[i];
+        if (v < 0) {
+            negative = true;
+            v = -v;
+        }
+        if (v > maximum) maximum = v;
+    }
+    if (axis.linear) {
+        const int m = negative ? (axis.nGrid + 1) / 2 : axis.nGrid;
+        const double step = LinearStep(m, maximum);
+        if (negative) axis.nGrid = 2 * m;
+        axis.step = static_cast<float>(step);
+        axis.start = negative ? -m * axis.step : 0;
+        return;
+    }
+    if (negative && error) error("負のデータを対数目盛りでは表せません", "目盛り設定エラー");
+    axis.start = static_cast<float>(LogTop(maximum) / std::pow(10.0, axis.nGrid));
+    axis.step = 10;
+}
+
+void GraphModel::XScaleUnit(int n, const float* values) { ScaleUnit(AxisX(), n, values); }
+void GraphModel::YScaleUnit(int n, const float* values) { ScaleUnit(AxisY(), n, values); }
+void GraphModel::XScaleUnit1(int n, const float* values, const ScaleError& error)
+{
+    ScaleUnit1(AxisX(), n, values, error);
+}
+void GraphModel::YScaleUnit1(int n, const float* values, const ScaleError& error)
+{
+    ScaleUnit1(AxisY(), n, values, error);
+}
+
+// --- Label texts -----------------------------------------------------------
+
+std::string GraphModel::_round_number(float value)
+{
+    if (value == 0) return "0";
+    const float a = std::fabs(value);
+    const double ad = a;
+    if (ad < 1e-8) return "0";
+    const bool minus = !(value > 0);
+    if (ad < 1e-5 || a > 100000.0f) return (minus ? "-" : "") + Printf("%.1e", ad);
+    std::string t = Printf("%.4f", ad);
+    if (t.back() == '9') t = Printf("%.4f", ad + 0.0001);
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return (minus ? "-" : "") + t;
+}
+
+bool GraphModel::zero_string(std::string_view text)
+{
+    for (char c : text) {
+        if (c != '-' && c != '.' && c != '0') return false;
+    }
+    return true;
+}
+
+int GraphModel::sub_scale(float step, std::string& format)
+{
+    if (!(step > 0)) return 0;
+    float s = static_cast<float>(step * 1.000001);
+    const float s0 = s;
+    int d = 0;
+    if (s >= 1) {
+        while (s > 1) s = static_cast<float>(s * 0.1);
+        s = static_cast<float>(s * 10);
+    } else {
+        while (s < 1) {
+            s = static_cast<float>(s * 10);
+            ++d;
+        }
+    }
+    int m = static_cast<int>(s);
+    const float frac = s - static_cast<float>(m);
+    if (s > 1.4 && s < 1.6) m = 3;
+    if (s > 2.4 && s < 2.6) m = 5;
+    if (s0 < 10 && frac > 0.4 && frac < 0.6) ++d;
+    static constexpr int kCounts[] = {5, 5, 4, 3, 4, 5, 6, 7, 4, 3};
+    const int count = m >= 1 && m <= 9 ? kCounts[m] : 5;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%%.%df", d);
+    format = buf;
+    return count;
+}
+
+// --- Frame -----------------------------------------------------------------
+
+std::string GraphModel::Label(bool linear, float start, float step, int r, const std::string* format) const
+{
+    const float value = linear ? static_cast<float>(start + static_cast<double>(r) * step)
+                               : static_cast<float>(start * std::pow(static_cast<double>(step), r));
+    if (!format) return _round_number(value);
+    std::string text = Printf(format->c_str(), static_cast<double>(value));
+    return zero_string(text) ? "0" : text;
+}
+
+void GraphModel::Clear(ICanvas& canvas, TColor colour) const
+{
+    canvas.SetBrushColor(colour);
+    canvas.FillRect(0, 0, Width, Height);
+}
+
+void GraphModel::DrawWaku(ICanvas& canvas, const ScaleError& error) const
+{
+    DrawFrame(canvas, error, nullptr, nullptr);
+}
+
+void GraphModel::DrawWakuN(ICanvas& canvas, const ScaleError& error)
+{
+    std::string formatX, formatY;
+    SubX = sub_scale(VValueX, formatX);
+    SubY = sub_scale(VValueY, formatY);
+    DrawFrame(canvas, error, &formatX, &formatY);
+}
+
+void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::string* formatX,
+                           const std::string* formatY) const
+{
+    canvas.SetBrushColor(kWhite);
+    if (!OverWrite) canvas.FillRect(0, 0, Width, Height);
+    if (!LinearX && SValueX == 0 && error) error("X Logarithmic Scale can not be determind.", "X Scale Error");
+    if (!LinearY && SValueY == 0 && error) error("Y Logarithmic Scale can not be determind.", "Y Scale Error");
+    const int gx = WidthX / NGridX;
+    const int gy = HeightY / NGridY;
+    const int top = OriginY - NGridY * gy;
+    const int right = OriginX + NGridX * gx;
+
+    for (int r = 0; r <= NGridX; ++r) {
+        const int x = OriginX + r * gx;
+        canvas.SetPenColor(kBlack);
+        canvas.SetPenStyle(PenStyle::Solid);
+        if (r == 0 || r == NGridX) canvas.SetPenWidth(2);
+        canvas.MoveTo(x, OriginY);
+        canvas.LineTo(x, top);
+        canvas.SetPenWidth(1);
+        const std::string label = Label(LinearX, SValueX, VValueX, r, formatX);
+        canvas.TextOut(x - Half(canvas.TextWidth(label)), OriginY + 5, label);
+        canvas.SetPenStyle(PenStyle::Dot);
+        if (r == NGridX) continue;
+        auto minor = [&](int c) {
+            canvas.MoveTo(c, OriginY);
+            if (SubAxis) {
+                canvas.LineTo(c, top);
+            } else {
+                canvas.SetPenStyle(PenStyle::Solid);
+                canvas.LineTo(c, OriginY - 7);
+            }
+        };
+        if (LinearX) {
+            for (int p = 1; p < SubX; ++p) minor(x + (p * gx) / SubX);
+        } else {
+            for (int k = 1; k <= 4; ++k) minor(TruncPixel(x + std::log10(2.0 * k) * gx));
+        }
+    }
+
+    for (int r = 0; r <= NGridY; ++r) {
+        const int y = OriginY - r * gy;
+        canvas.SetPenStyle(PenStyle::Solid);
+        if (r == 0 || r == NGridY) canvas.SetPenWidth(2);
+        canvas.MoveTo(OriginX, y);
+        canvas.LineTo(right, y);
+        canvas.SetPenWidth(1);
+        const std::string label = Label(LinearY, SValueY, VValueY, r, formatY);
+        const int h = canvas.TextHeight(label);
+        if (LeftScale) {
+            canvas.TextOut(OriginX - 10 - canvas.TextWidth(label), y - Half(h), label);
+        } else {
+            canvas.TextOut(OriginX + WidthX + 5, y - Half(h), label);
+        }
+        canvas.SetPenStyle(PenStyle::Dot);
+        if (r == NGridY) continue;
+        auto minor = [&](int w) {
+            canvas.MoveTo(OriginX, w);
+            if (SubAxis) {
+                canvas.LineTo(right, w);
+            } else {
+                canvas.SetPenStyle(PenStyle::Solid);
+                canvas.LineTo(OriginX + 7, w);
+            }
+        };
+        if (LinearY) {
+            for (int p = 1; p < SubY; ++p) minor(y - (p * gy) / SubY);
+        } else {
+            for (int k = 1; k <= 4; ++k) minor(TruncPixel(y - std::log10(2.0 * k) * gy));
+        }
+    }
+
+    const int a = canvas.TextHeight("A");
+    canvas.TextOut(OriginX + Half(WidthX) - Half(canvas.TextWidth(TitleX)), TruncPixel(OriginY + 1.4 * a), TitleX);
+    const int titleRow = TruncPixel(OriginY - HeightY - 1.3 * a);
+    if (LeftScale) {
+        canvas.TextOut(OriginX + 10, titleRow, TitleY);
+    } else {
+        canvas.TextOut(OriginX + WidthX - canvas.TextWidth(TitleY) - 5, titleRow, TitleY);
+    }
+    canvas.SetPenStyle(PenStyle::Solid);
+}
+
+// --- Series ----------------------------------------------------------------
+
+void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* y) const
+{
+    const AxisMap mx = MapOfX(), my = MapOfY();
+    constexpr int kBatch = 4096;
+    Point batch[kBatch];
+    int count = 0;
+    bool first = true;
+    for (int i = 0; i < n; ++i) {
+        int px = 0, py = 0;
+        if (!mx.Map(x[i], px) || !my.Map(y[i], py)) continue;
+        if (first) {
+            canvas.MoveTo(px, py);
+            first = false;
+            continue;
+        }
+        batch[count++] = {px, py};
+        if (count == kBatch) {
+            canvas.PolylineTo(batch, count);
+            count = 0;
+        }
+    }
+    canvas.PolylineTo(batch, count);
+}
+
+bool GraphModel::MarkerPoint(float x, float y, int& px, int& py, bool& stop) const
+{
+    if (!MapX(x, px)) return false;
+    if (px > OriginX + WidthX) {
+        stop = true;
+        return false;
+    }
+    return MapY(y, py);
+}
+
+void GraphModel::Marker(ICanvas& canvas, int px, int py, int type, int s)
+{
+    const int h = (s + 1) / 2;
+    auto outline = [&](std::initializer_list<Point> points) {
+        const Point* p = points.begin();
+        canvas.MoveTo(p->x, p->y);
+        for (++p; p != points.end(); ++p) canvas.LineTo(p->x, p->y);
+        canvas.LineTo(points.begin()->x, points.begin()->y);
+    };
+    switch (type) {
+    case 0:
+        canvas.Ellipse(px - s, py - s, px + s, py + s);
+        break;
+    case 1:
+        canvas.Polygon({{px, py - s}, {px - s, py + h}, {px + s, py + h}});
+        outline({{px, py - s}, {px - s, py + h}, {px + s, py + h}});
+        break;
+    case 2:
+        canvas.FillRect(px - h, py - h, px + h, py + h);
+        outline({{px - h, py - h}, {px - h, py + h}, {px + h, py + h}, {px + h, py - h}});
+        break;
+    case 3:
+        canvas.Polygon({{px, py - h}, {px - h, py}, {px, py + h}, {px + h, py}});
+        outline({{px, py - h}, {px - h, py}, {px, py + h}, {px + h, py}});
+        break;
+    case 4:
+        canvas.MoveTo(px - s, py - s);
+        canvas.LineTo(px + s, py + s);
+        canvas.MoveTo(px + s, py - s);
+        canvas.LineTo(px - s, py + s);
+        break;
+    case 5:
+        canvas.MoveTo(px, py - s);
+        canvas.LineTo(px, py + s);
+        canvas.MoveTo(px + s, py);
+        canvas.LineTo(px - s, py);
+        break;
+    default:
+        break;
+    }
+}
+
+void GraphModel::PlotGraph(ICanvas& canvas, int n, const float* x, const float* y, int type, int size) const
+{
+    for (int i = 0; i < n; ++i) {
+        int px = 0, py = 0;
+        bool stop = false;
+        if (!MarkerPoint(x[i], y[i], px, py, stop)) {
+            if (stop) return;
+            continue;
+        }
+        Marker(canvas, px, py, type, size);
+    }
+}
+
+void GraphModel::SkipGraph(ICanvas& canvas, int n, const float* x, const float* y, int type, int size,
+                           int skip) const
+{
+    if (skip == 0) return;
+    for (int i = 0; i < n; ++i) {
+        if (skip > 1 && i % skip != 0) continue;
+        int px = 0, py = 0;
+        bool stop = false;
+        if (!MarkerPoint(x[i], y[i], px, py, stop)) {
+            if (stop) return;
+            continue;
+        }
+        const PenStyle kept = canvas.GetPenStyle();
+        canvas.SetPenStyle(PenStyle::Solid);
+        Marker(canvas, px, py, type, size);
+        canvas.SetPenStyle(kept);
+    }
+}
+
+}  // namespace trevalon

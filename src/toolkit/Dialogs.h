@@ -1,0 +1,40 @@
+#pragma once
+// Every modal question, warning, message, error box and file dialog of the
+// program goes through this one interface; tests install scripted answers
+// so no test ever waits on a modal box.
+
+#include <QString>
+
+class QWidget;
+
+namespace trevalon {
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // Question icon, OK and Cancel; true only for OK.
+    virtual bool Question(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // Warning icon, OK.
+    virtual void Warning(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // No icon, OK.
+    virtual void Message(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The application's standard error box.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // The chosen file, or the empty text when cancelled. filter holds the
+    // file types separated by ";;".
+    virtual QString OpenFile(QWidget* parent, const QString& filter) = 0;
+    // The save dialog asks itself before replacing an existing file.
+    virtual QString SaveFile(QWidget* parent, const QString& filter, const QString& proposed) = 0;
+};
+
+// The dialogs in use: the real ones unless a test installed others.
+IDialogs& Dialogs();
+// Installs dialogs (not owned); nullptr restores the real ones.
+void SetDialogs(IDialogs* dialogs);
+
+// Asks the application to end once control returns to the event loop.
+void RequestQuit();
+// How often RequestQuit was called, for tests.
+int QuitRequests();
+
+}  // namespace trevalon

@@ -1,0 +1,60 @@
+#pragma once
+// Scripted answers for the toolkit's dialogs; every call is recorded.
+
+#include "toolkit/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace trevalon::test {
+
+class FakeDialogs : public IDialogs {
+public:
+    FakeDialogs() { SetDialogs(this); }
+    ~FakeDialogs() override { SetDialogs(nullptr); }
+
+    // What was shown, as "kind|caption|text", in order.
+    QStringList shown;
+    std::deque<bool> questionAnswers;  // empty: OK
+    std::deque<QString> files;         // empty: cancel
+
+    bool Question(QWidget*, const QString& text, const QString& caption) override
+    {
+        shown << "question|" + caption + "|" + text;
+        if (questionAnswers.empty()) return true;
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+    void Warning(QWidget*, const QString& text, const QString& caption) override
+    {
+        shown << "warning|" + caption + "|" + text;
+    }
+    void Message(QWidget*, const QString& text, const QString& caption) override
+    {
+        shown << "message|" + caption + "|" + text;
+    }
+    void Error(QWidget*, const QString& text) override { shown << "error||" + text; }
+    QString OpenFile(QWidget*, const QString& filter) override
+    {
+        shown << "open||" + filter;
+        return Next();
+    }
+    QString SaveFile(QWidget*, const QString& filter, const QString& proposed) override
+    {
+        shown << "save|" + proposed + "|" + filter;
+        return Next();
+    }
+
+private:
+    QString Next()
+    {
+        if (files.empty()) return {};
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+}  // namespace trevalon::test

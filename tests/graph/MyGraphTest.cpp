@@ -1,0 +1,259 @@
+#include "graph/MyGraph.h"
+
+#include "FakeDialogs.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <vector>
+
+namespace trevalon {
+namespace {
+
+bool Dark(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kBlack; }
+bool White(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kWhite; }
+
+// Columns in [from, to) holding a black pixel in rows [top, bottom).
+std::vector<int> DarkColumns(const RasterCanvas& c, int from, int to, int top, int bottom)
+{
+    std::vector<int> cols;
+    for (int x = from; x < to; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (Dark(c, x, y)) {
+                cols.push_back(x);
+                break;
+            }
+        }
+    }
+    return cols;
+}
+
+struct Frame : ::testing::Test {
+    TMyGraph graph;  // construction values: gx = gy = 62, origin (35, 270)
+    RasterCanvas& c = graph.Canvas();
+};
+
+TEST_F(Frame, GridBordersAndDottedMinorLines)
+{
+    graph.DrawWaku();
+    const int row = 150;  // inside the plot, away from grid rows
+    for (int x : {35, 97, 159, 221, 283}) EXPECT_TRUE(Dark(c, x, row)) << x;
+    // 2-pixel borders, 1-pixel inner lines.
+    EXPECT_TRUE(Dark(c, 34, row));
+    EXPECT_TRUE(Dark(c, 282, row));
+    EXPECT_FALSE(Dark(c, 96, row));
+    EXPECT_FALSE(Dark(c, 98, row));
+    for (int y : {270, 208, 146, 84, 22}) EXPECT_TRUE(Dark(c, 60, y)) << y;
+    EXPECT_TRUE(Dark(c, 60, 269));
+    // Minor lines at 35 + (p·62) ÷ 5: dotted, black and white by turns.
+    for (int x : {47, 59, 72, 84}) {
+        int black = 0, white = 0;
+        for (int y = 100; y < 140; ++y) (Dark(c, x, y) ? black : white) += White(c, x, y) || Dark(c, x, y);
+        EXPECT_GT(black, 15) << x;
+        EXPECT_GT(white, 15) << x;
+        EXPECT_NE(Dark(c, x, 100), Dark(c, x, 101)) << x;
+    }
+    EXPECT_EQ(c.GetPenStyle(), PenStyle::Solid);
+    EXPECT_EQ(c.PenWidth(), 1);
+    EXPECT_EQ(c.BrushColor(), kWhite);
+}
+
+TEST_F(Frame, LabelsCentredUnderAndRightOfTheirLines)
+{
+    graph.DrawWaku();
+    const int h = c.TextHeight("5");
+    // Horizontal labels 0, 5, 10, 15, 20: every dark pixel of the label band
+    // lies in the text box centred under its line.
+    const std::pair<int, const char*> labels[] = {{35, "0"}, {97, "5"}, {159, "10"}, {221, "15"}, {283, "20"}};
+    for (const auto& [x, text] : labels) {
+        const int w = c.TextWidth(text);
+        const auto cols = DarkColumns(c, x - 25, x + 25, 275, 275 + h);
+        ASSERT_FALSE(cols.empty()) << text;
+        EXPECT_GE(cols.front(), x - w / 2) << text;
+        EXPECT_LT(cols.back(), x - w / 2 + w) << text;
+    }
+    // Vertical labels 0..40: right-aligned 10 pixels left of the axis.
+    const std::pair<int, const char*> vertical[] = {{270, "0"}, {208, "10"}, {146, "20"}, {84, "30"}, {22, "40"}};
+    for (const auto& [y, text] : vertical) {
+        const int w = c.TextWidth(text);
+        const auto cols = DarkColumns(c, 0, 33, y - h / 2, y - h / 2 + h);
+        ASSERT_FALSE(cols.empty()) << text;
+        EXPECT_GE(cols.front(), 25 - w) << text;
+        EXPECT_LT(cols.back(), 25) << text;
+    }
+}
+
+TEST_F(Frame, TicksWhenSubAxisIsOff)
+{
+    graph.SubAxis = false;
+    graph.DrawWaku();
+    for (int y = 264; y <= 270; ++y) EXPECT_TRUE(Dark(c, 47, y)) << y;
+    EXPECT_TRUE(White(c, 47, 262));
+    EXPECT_TRUE(White(c, 47, 150));
+    for (int x = 35; x <= 41; ++x) EXPECT_TRUE(Dark(c, x, 258)) << x;  // from the left axis
+    EXPECT_TRUE(White(c, 60, 258));
+}
+
+TEST_F(Frame, OverWriteKeepsThePicture)
+{
+    graph.Clear(RGBColor(255, 0, 0));
+    graph.OverWrite = true;
+    graph.DrawWaku();
+    EXPECT_EQ(c.Pixel(150, 150), RGBColor(255, 0, 0));
+    graph.OverWrite = false;
+    graph.DrawWaku();
+    EXPECT_TRUE(White(c, 150, 150));
+}
+
+TEST_F(Frame, LogScaleWithoutStartAsksToQuit)
+{
+    test::FakeDialogs dialogs;
+    const int quits = QuitRequests();
+    graph.LinearX = false;
+    graph.SValueX = 0;
+    graph.DrawWaku();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0], "message|X Scale Error|X Logarithmic Scale can not be determind.");
+    EXPECT_EQ(QuitRequests(), quits + 1);
+    EXPECT_TRUE(Dark(c, 35, 150));  // the drawing still ran
+}
+
+TEST_F(Frame, LogAxisMinorLinesAtTwoFourSixEight)
+{
+    graph.LinearX = false;
+    graph.SValueX = 0.01f;
+    graph.VValueX = 10;
+    graph.DrawWaku();
+    // Decade from column 35: log10(2k)·62.
+    for (int x : {35 + 18, 35 + 37, 35 + 48, 35 + 55}) EXPECT_TRUE(Dark(c, x, 100) || Dark(c, x, 101)) << x;
+    EXPECT_TRUE(White(c, 35 + 30, 100) && White(c, 35 + 30, 101));
+}
+
+struct Series : ::testing::Test {
+    TMyGraph graph;
+    bool sized = (graph.SetSize(457, 457), true);  // before the picture is made
+    RasterCanvas& c = graph.Canvas();
+    void SetUp() override
+    {
+        graph.WidthX = graph.HeightY = 400;
+        graph.OriginY = 420;
+        graph.SValueX = graph.SValueY = 0;
+        graph.VValueX = graph.VValueY = 10;  // 1 unit = 10 pixels
+        graph.Clear(kWhite);
+        c.SetPenColor(RGBColor(255, 0, 0));
+    }
+    bool Red(int x, int y) const { return c.Pixel(x, y) == RGBColor(255, 0, 0); }
+    bool White(int x, int y) const { return c.Pixel(x, y) == kWhite; }
+};
+
+TEST_F(Series, DrawGraphJoinsPointsAndBridgesLeftOutLogPoints)
+{
+    const float x[] = {1, 5, 5};
+    const float y[] = {1, 1, 9};
+    graph.DrawGraph(3, x, y);
+    for (int px = 45; px < 85; ++px) EXPECT_TRUE(Red(px, 410)) << px;
+    for (int py = 331; py < 410; ++py) EXPECT_TRUE(Red(85, py)) << py;  // the end pixel is left out
+    EXPECT_EQ(c.PenPos().x, 85);
+    EXPECT_EQ(c.PenPos().y, 330);
+
+    graph.Clear(kWhite);
+    graph.LinearX = false;
+    graph.SValueX = 0.1f;
+    graph.VValueX = 10;  // one decade per 100 pixels
+    const float lx[] = {1, -1, 10};
+    const float ly[] = {20, 30, 20};
+    graph.DrawGraph(3, lx, ly);
+    for (int px = 135; px < 234; ++px) EXPECT_TRUE(Red(px, 220)) << px;  // 10 maps to 234.99..., truncated
+}
+
+TEST_F(Series, DrawGraphWithNoPointsLeavesThePen)
+{
+    c.MoveTo(7, 8);
+    graph.DrawGraph(0, nullptr, nullptr);
+    EXPECT_EQ(c.PenPos().x, 7);
+    const float one = 3;
+    graph.DrawGraph(1, &one, &one);
+    EXPECT_EQ(c.PenPos().x, 65);
+    EXPECT_TRUE(White(65, 390));
+}
+
+TEST_F(Series, PlotGraphStopsAtTheNominalRightEdge)
+{
+    // Columns 35 + 100·i: 435 is the edge (drawn), 445 is past it, 255 after that is not drawn.
+    const float x[] = {0, 40, 41, 22};
+    const float y[] = {20, 20, 20, 20};
+    graph.PlotGraph(4, x, y, 5, 3);
+    EXPECT_TRUE(Red(35, 218));
+    EXPECT_TRUE(Red(435, 218));
+    EXPECT_TRUE(White(445, 218));
+    EXPECT_TRUE(White(255, 218));
+}
+
+TEST_F(Series, SkipGraphMarksEveryKthPoint)
+{
+    std::vector<float> x, y;
+    for (int i = 0; i < 7; ++i) {
+        x.push_back(2.0f + 5 * i);
+        y.push_back(20);
+    }
+    auto marked = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 7; ++i) {
+            if (Red(55 + 50 * i, 218)) on.push_back(i);
+        }
+        return on;
+    };
+    const struct {
+        int k;
+        std::vector<int> marked;
+    } cases[] = {{0, {}}, {1, {0, 1, 2, 3, 4, 5, 6}}, {3, {0, 3, 6}}, {-2, {0, 1, 2, 3, 4, 5, 6}}};
+    for (const auto& cs : cases) {
+        graph.Clear(kWhite);
+        c.SetPenStyle(PenStyle::Dot);
+        graph.SkipGraph(7, x.data(), y.data(), 5, 4, cs.k);
+        EXPECT_EQ(marked(), cs.marked) << cs.k;
+        EXPECT_EQ(c.GetPenStyle(), PenStyle::Dot);
+    }
+    // Each marker is drawn solid although the pen was dotted.
+    for (int py = 217; py <= 223; ++py) EXPECT_TRUE(Red(55, py)) << py;
+}
+
+TEST_F(Series, MarkersOfEachType)
+{
+    const float x[] = {10};
+    const float y[] = {20};
+    c.SetBrushColor(RGBColor(0, 0, 255));
+    for (int type = 0; type <= 6; ++type) {
+        graph.Clear(kWhite);
+        c.SetBrushColor(RGBColor(0, 0, 255));
+        graph.PlotGraph(1, x, y, type, 6);
+        const bool filled = c.Pixel(135, 220) == RGBColor(0, 0, 255);
+        const bool any = !White(135, 220);
+        EXPECT_EQ(filled, type <= 3) << type;
+        EXPECT_EQ(any, type <= 5) << type;
+    }
+}
+
+TEST(MyGraphExport, ClearThenSavePngIsAllWhite)
+{
+    test::TempDir dir;
+    TMyGraph graph;
+    graph.SetSize(123, 77);
+    graph.Clear(kWhite);
+    const QString file = QString::fromStdString(dir.File("g.png"));
+    graph.Save_PNG(file);
+    graph.DrawWaku();
+    graph.Clear(kWhite);
+    graph.Save_PNG(file);  // saving again replaces the file
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), "png");
+    const QImage image = reader.read();
+    ASSERT_EQ(image.size(), QSize(123, 77));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_THROW(graph.Save_PNG(QString::fromStdString(dir.File("missing/g.png"))), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace trevalon
