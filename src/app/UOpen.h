@@ -1,13 +1,120 @@
 #pragma once
-#include <QWidget>
+// The main window: loading, exit, help, the About box, channel and step
+// selection, paging and the graph.
+
+#include "app/StepWindow.h"
+#include "app/Windows.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 
 namespace trevalon {
 
-// The main window. For now a placeholder that says records cannot be opened.
-class TOpen : public QWidget {
+class TLabel;
+class TMyGraph;
+class TPanel;
+class TRadioGroup;
+class TUpDown;
+class TPicture;
+
+class TOpen : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TOpen(QWidget* parent = nullptr);
+    explicit TOpen(TWindows& windows);
+
+    // Controls, named as in the layout.
+    QPushButton* Button1;
+    TLabel* Label6;
+    TLabel* Label7;
+    TLabel* Label4;
+    QPushButton* Button7;
+    TPanel* Panel1;
+    TMyGraph* MyGraph1;
+    TPicture* Image2;
+    TPicture* Image1;
+    TLabel* LegendLabels[10];  // Label8 … Label17
+    QPushButton* BtnEraise;
+    QPushButton* Button2;
+    TLabel* Label19;
+    // On Panel1.
+    TRadioGroup* RadioGroup1;
+    TRadioGroup* RadioGroup2;
+    TLabel* Label5;
+    QLineEdit* Edit5;
+    TUpDown* UpDown2;
+    TLabel* Label1;
+    QLineEdit* Edit1;
+    TUpDown* UpDown1;
+    TLabel* Label3;
+    QLineEdit* Edit2;
+    TLabel* Label2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button3;
+    TLabel* Label18;
+    // The main menu.
+    QMenu* N1;
+    QAction* N3;
+    QAction* N2;
+    QMenu* N4;
+    QMenu* N5;
+    QAction* N1001;
+    QAction* N2501;
+    QAction* N5001;
+    QAction* N10001;
+    QAction* N25001;
+    QMenu* N6;
+    QAction* N7;
+    QAction* N8;
+
+    // State.
+    QString StartupDirectory;
+    int Step = 1000;
+    TStepWindow StepWindow;
+
+    // Handlers.
+    void LoadRecord();
+    void ExitProgram();
+    void Panel1Click();
+    void N7Click();
+    void N8Click();
+    void Button3Click();
+    void DrawStepWindow();
+    void Button5Click();
+    void Button4Click();
+    void RadioGroup1Click();
+    void RadioGroup2Click();
+    void UpDown1Click();
+    void ChooseStep(QAction* item, int step);
+    void BtnEraiseClick();
+
+    // The help page's path: the start-up directory and help/trevalon_readme.htm.
+    QString HelpPath() const;
+    // The data count text into Label7 and the data table window's Label3.
+    void ShowDataCount();
+
+protected:
+    // The window manager's close request (Alt+F4, the task bar) goes the way
+    // of the exit button, so unsaved corrections are asked about first.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls(QWidget* client);
+    void BuildPanel();
+    void BuildMenu();
+    // False when the channel range cannot be drawn (after its warning).
+    bool DrawChannels();
+
+    TWindows& w_;
+    bool closing_ = false;
 };
 
 }  // namespace trevalon

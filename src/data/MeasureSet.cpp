@@ -43,7 +43,7 @@ void TMeasureSet::SetDataCount(int n)
 
 TChannelHeader& TMeasureSet::Header(int c)
 {
-    if (c < 1 || c > channels_) throw std::out_of_range("channel outside the record");
+    if (c < 1 || c > kMaxChannels) throw std::out_of_range("channel outside 1..100");
     return headers_[static_cast<size_t>(c - 1)];
 }
 

@@ -43,7 +43,7 @@ public:
     // n data; the table gets n + 4 rows, new rows with empty cells.
     void SetDataCount(int n);
 
-    // 1 <= c <= ChannelCount().
+    // 1 <= c <= 100; channels above ChannelCount() hold empty texts.
     TChannelHeader& Header(int c);
     const TChannelHeader& Header(int c) const;
 

@@ -71,7 +71,7 @@ locale_t CLocale()
 bool ConvertSpan(std::string_view number, double& out)
 {
     // from_chars wants no '+' and at least one digit around the point.
-    char buf[128];
+    char buf[128] = {};
     std::string big;
     char* dst = buf;
     const size_t need = number.size() + 3;

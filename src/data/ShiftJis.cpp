@@ -1,5 +1,6 @@
 #include "ShiftJis.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -76,6 +77,21 @@ std::string Utf8ToSjis(std::string_view utf8)
         const std::string_view bad =
             utf8.substr(done, Utf8Length(static_cast<unsigned char>(utf8[done])));
         throw EncodingError("'" + std::string(bad) + "' は Shift-JIS で表せない文字です");
+    }
+    return out;
+}
+
+std::string Utf8ToSjisLenient(std::string_view utf8)
+{
+    Converter conv("CP932", "UTF-8");
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const size_t done = conv.Run(utf8, out);
+        utf8.remove_prefix(done);
+        if (utf8.empty()) break;
+        out += '?';
+        utf8.remove_prefix(std::min(utf8.size(), Utf8Length(static_cast<unsigned char>(utf8.front()))));
     }
     return out;
 }

@@ -27,6 +27,9 @@ constexpr bool IsSjisLeadByte(unsigned char b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// UTF-8 text to Shift-JIS bytes, '?' for what Shift-JIS cannot hold.
+std::string Utf8ToSjisLenient(std::string_view utf8);
+
 // The longest prefix of text of at most maxBytes bytes that ends on a whole
 // Shift-JIS character.
 std::string_view FitSjis(std::string_view text, size_t maxBytes);

@@ -1,0 +1,65 @@
+#include "DataTableModel.h"
+
+#include "data/MeasureSet.h"
+#include "toolkit/Platform.h"
+
+#include <algorithm>
+
+namespace trevalon {
+
+QString CellDisplay(std::string_view sjis)
+{
+    const bool ascii = std::all_of(sjis.begin(), sjis.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? QString::fromLatin1(sjis.data(), static_cast<qsizetype>(sjis.size())) : FromSjis(sjis);
+}
+
+DataTableModel::DataTableModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
+
+void DataTableModel::ValuesChanged(int first, int last)
+{
+    if (data_.ChannelCount() == 0 || first > last) return;
+    emit dataChanged(index(first - 1, 0), index(last - 1, data_.ChannelCount() - 1), {Qt::DisplayRole});
+}
+
+int DataTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : data_.DataCount();
+}
+
+int DataTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : data_.ChannelCount();
+}
+
+QVariant DataTableModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return CellDisplay(data_.ValueText(index.column() + 1, index.row() + 1));
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    QString lines;
+    for (int row = 0; row < TMeasureSet::kHeaderRows; ++row) {
+        if (row > 0) lines += '\n';
+        lines += CellDisplay(data_.Cell(section + 1, row));
+    }
+    return lines;
+}
+
+Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !editor_) return false;
+    if (!editor_(index.column() + 1, index.row() + 1, value.toString())) return false;
+    emit dataChanged(index, index, {Qt::DisplayRole});
+    return true;
+}
+
+}  // namespace trevalon

@@ -1,0 +1,315 @@
+#include "UDatalist.h"
+
+#include "app/UOpen.h"
+#include "data/Record.h"
+#include "data/ShiftJis.h"
+#include "editor/DataTableModel.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace trevalon {
+
+// Every text of the data table window.
+namespace {
+namespace text {
+const char* const kCaption = "計測ファイル　DataList";
+const char* const kDataNumber = "データ番号";
+const char* const kJumpHint = "番号でリスト表示";
+const char* const kCorrected = "データ修正";
+const char* const kInterpolationPicking = "行間線形補間";
+const char* const kClose = "閉じる";
+const char* const kDeleteIdentical = "同一削除";
+const char* const kDeleteIdenticalHint = "同一連続データ削除";
+const char* const kPrevious = "前表示";
+const char* const kPreviousHint = "前のステップ表示";
+const char* const kShow = "表示";
+const char* const kShowHint = "グラフ表示";
+const char* const kNext = "次表示";
+const char* const kNextHint = "次のステップ表示";
+const char* const kRowInterpolate = "行間補間";
+const char* const kRowInterpolateHint = "前後のデータで補間する";
+const char* const kRangeStartHint = "削除/選択開始データ番号";
+const char* const kTilde = "～";
+const char* const kRangeEndHint = "削除/選択終了データ番号";
+const char* const kDeleteRows = "行削除";
+const char* const kDeleteRowsHint = "指定した範囲のデータ行削除";
+const char* const kSave = "保存";
+const char* const kSaveHint = "修正データの保存";
+const char* const kAdditionPicking = "定数加算";
+const char* const kConstant = "定数";
+const char* const kConstantHint = "加える定数値";
+const char* const kUndo = "戻す";
+const char* const kUndoHint = "変更データを元に戻す";
+const char* const kAdd = "定数加算";
+const char* const kAddHint = "ゼロ点変動補正・定数加算";
+const char* const kAutoConstant = "定数自動設定";
+const char* const kAutoConstantHint = "加算する定数をデータから設定する";
+const char* const kDeleteClickedRow = "クリックした行データの削除";
+const char* const kFilter = "計測データファイル(*.csv);;すべて(*.*)";
+const char* const kCellCaption = "入力エラー";
+const char* const kSaveErrorCaption = "保存エラー";
+const char* const kReplaceCaption = "上書き確認";
+const char* const kReplace = "%1 は既にあります。\n置き換えますか？";
+}  // namespace text
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+TDataList::TDataList(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
+{
+    w_.DataList = this;
+    setWindowTitle(T(text::kCaption));
+    setFont(PixelFont(kGothic, 13, true));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(kWindowColour));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(887, 642);  // 895 × 676 with its frame
+    model_ = new DataTableModel(*w_.Data, this);
+    model_->SetEditor([this](int c, int k, const QString& typed) {
+        bool stored = false;
+        Guard(this, [&] { stored = CellTyped(c, k, typed); });
+        return stored;
+    });
+    BuildControls();
+    // FormCreate.
+    State.interpolationPicking = false;
+    State.additionPicking = false;
+    State.pickStage = 0;
+    Label8->SetText("");
+}
+
+void TDataList::BuildControls()
+{
+    Label1 = PlaceLabel(this, 32, 8, "");
+    Label2 = PlaceLabel(this, 32, 24, "");
+    Label3 = PlaceLabel(this, 128, 24, "");
+    Label6 = PlaceLabel(this, 664, 16, T(text::kDataNumber));
+    Edit3 = Place<QLineEdit>(this, 744, 16, 65, 21, "1");
+    Edit3->setToolTip(T(text::kJumpHint));
+
+    StringGrid1 = Place<QTableView>(this, 16, 47, 825, 478);
+    StringGrid1->setModel(model_);
+    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    StringGrid1->setWordWrap(false);
+    QHeaderView* rows = StringGrid1->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(18);
+    rows->setMinimumSectionSize(18);
+    rows->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QHeaderView* columns = StringGrid1->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setDefaultSectionSize(72);
+    columns->setFixedHeight(4 * 18);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StringGrid1->setStyleSheet(
+        "QHeaderView::section { background-color: rgb(217, 255, 236); border: 0px; border-right: 1px solid "
+        "#a0a0a0; border-bottom: 1px solid #a0a0a0; padding-left: 2px; }"
+        "QTableCornerButton::section { background-color: rgb(217, 255, 236); border: 0px; }");
+
+    Label5 = PlaceLabel(this, 768, 528, "");
+    QPalette red = Label5->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label5->setPalette(red);
+    CheckBox1 = Place<QCheckBox>(this, 448, 531, 116, 17, T(text::kInterpolationPicking));
+    Button4 = Place<QPushButton>(this, 8, 552, 75, 25, T(text::kClose));
+    Button8 = Place<QPushButton>(this, 96, 552, 75, 25, T(text::kDeleteIdentical));
+    Button8->setToolTip(T(text::kDeleteIdenticalHint));
+    Button6 = Place<QPushButton>(this, 184, 552, 75, 25, T(text::kPrevious));
+    Button6->setToolTip(T(text::kPreviousHint));
+    Button1 = Place<QPushButton>(this, 272, 552, 75, 25, T(text::kShow));
+    Button1->setToolTip(T(text::kShowHint));
+    Button7 = Place<QPushButton>(this, 360, 552, 75, 25, T(text::kNext));
+    Button7->setToolTip(T(text::kNextHint));
+    Button5 = Place<QPushButton>(this, 448, 552, 75, 25, T(text::kRowInterpolate));
+    Button5->setToolTip(T(text::kRowInterpolateHint));
+    Button5->setEnabled(false);
+    Edit1 = Place<QLineEdit>(this, 528, 552, 57, 21, "1");
+    Edit1->setToolTip(T(text::kRangeStartHint));
+    Label4 = Place<TLabel>(this, 592, 544, 15, 13, T(text::kTilde));
+    Edit2 = Place<QLineEdit>(this, 608, 552, 57, 21, "1");
+    Edit2->setToolTip(T(text::kRangeEndHint));
+    Button3 = Place<QPushButton>(this, 680, 552, 75, 25, T(text::kDeleteRows));
+    Button3->setToolTip(T(text::kDeleteRowsHint));
+    Button2 = Place<QPushButton>(this, 768, 552, 75, 25, T(text::kSave));
+    Button2->setToolTip(T(text::kSaveHint));
+    CheckBox2 = Place<QCheckBox>(this, 448, 584, 89, 17, T(text::kAdditionPicking));
+    Label7 = Place<TLabel>(this, 536, 584, 30, 13, T(text::kConstant));
+    Edit4 = Place<QLineEdit>(this, 576, 584, 89, 21, "0");
+    Edit4->setToolTip(T(text::kConstantHint));
+    Label8 = PlaceLabel(this, 40, 592, "");
+    Label8->setPalette(red);
+    Button10 = Place<QPushButton>(this, 360, 608, 75, 25, T(text::kUndo));
+    Button10->setToolTip(T(text::kUndoHint));
+    Button10->setEnabled(false);
+    Button9 = Place<QPushButton>(this, 448, 608, 75, 25, T(text::kAdd));
+    Button9->setToolTip(T(text::kAddHint));
+    Button9->setEnabled(false);
+    CheckBox3 = Place<QCheckBox>(this, 544, 608, 113, 17, T(text::kAutoConstant));
+    CheckBox3->setToolTip(T(text::kAutoConstantHint));
+    CheckBox3->setChecked(true);
+    PopupMenu1 = new QMenu(this);
+    N1 = PopupMenu1->addAction(T(text::kDeleteClickedRow));
+    connect(StringGrid1, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at)); });
+
+    Bind(Button1, &QPushButton::clicked, this, &TDataList::Button1Click);
+    Bind(Button2, &QPushButton::clicked, this, &TDataList::Button2Click);
+    Bind(Button4, &QPushButton::clicked, this, &TDataList::Button4Click);
+    Bind(Button6, &QPushButton::clicked, this, &TDataList::Button6Click);
+    Bind(Button7, &QPushButton::clicked, this, &TDataList::Button7Click);
+    Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
+    Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
+    Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
+    Bind(StringGrid1, &QTableView::pressed, this, &TDataList::StringGrid1Click);
+    // A move of the current cell with the keyboard is a click too.
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (moving_ || QApplication::mouseButtons() != Qt::NoButton || !now.isValid()) return;
+                if (now.row() == before.row() && now.column() == before.column()) return;
+                Guard(this, [this] { StringGrid1Click(); });
+            });
+}
+
+void TDataList::RecordLoaded()
+{
+    model_->BeginReset();
+    model_->EndReset();
+}
+
+int TDataList::CurrentChannel() const
+{
+    const QModelIndex at = StringGrid1->currentIndex();
+    return at.isValid() ? at.column() + 1 : 0;
+}
+
+int TDataList::CurrentData() const
+{
+    const QModelIndex at = StringGrid1->currentIndex();
+    return at.isValid() ? at.row() + 1 : 0;
+}
+
+// --- Paging and redisplay ----------------------------------------------------
+
+void TDataList::Button1Click()
+{
+    TOpen& open = *w_.Open;
+    int s = BoxInteger(open.Edit2);
+    const int t = BoxInteger(open.Edit4);
+    BoxInteger(open.Edit3);  // must hold a whole number; its value is not used
+    s -= t;
+    if (s <= 0) s = 1;
+    int e = s + t - 1;
+    if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
+    SetBoxInteger(open.Edit2, s);
+    SetBoxInteger(open.Edit3, e);
+    open.Button3Click();
+}
+
+void TDataList::Button6Click() { w_.Open->Button5Click(); }
+void TDataList::Button7Click() { w_.Open->Button3Click(); }
+void TDataList::Button8Click() { w_.Open->BtnEraiseClick(); }
+void TDataList::Button4Click() { hide(); }
+void TDataList::Label5Click() { Label5->SetText(""); }
+
+void TDataList::Edit3Change()
+{
+    if (Edit3->text().isEmpty()) return;
+    const int n = BoxInteger(Edit3);
+    if (n >= 1 && n <= w_.Data->DataCount()) MoveToData(n);
+}
+
+void TDataList::MoveToData(int k)
+{
+    if (CurrentData() == k) return;
+    const int column = std::max(CurrentChannel(), 1) - 1;
+    const QModelIndex target = model_->index(k - 1, column);
+    moving_ = true;
+    StringGrid1->setCurrentIndex(target);
+    moving_ = false;
+    StringGrid1->scrollTo(target);
+    StringGrid1Click();
+}
+
+void TDataList::StringGrid1Click()
+{
+    const int k = CurrentData();
+    if (k < 1) return;
+    State.lastClickedColumn = CurrentChannel();
+    if (State.interpolationPicking || State.additionPicking) return;  // range picking comes with its corrections
+    SetBoxInteger(Edit1, k);
+    SetBoxInteger(Edit2, k);
+}
+
+// --- Corrections' common step and typed values ---------------------------------
+
+void TDataList::MarkModified()
+{
+    w_.Data->SetModified(true);
+    Label5->SetText(T(text::kCorrected));
+    w_.Open->Button2->setEnabled(false);
+}
+
+bool TDataList::CellTyped(int channel, int data, const QString& typed)
+{
+    std::string sjis;
+    try {
+        sjis = Utf8ToSjis(typed.toStdString());
+    } catch (const EncodingError& e) {
+        Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kCellCaption));
+        return false;
+    }
+    if (const std::string problem = CellTextProblem(sjis); !problem.empty()) {
+        Dialogs().Warning(this, QString::fromStdString(problem), T(text::kCellCaption));
+        return false;
+    }
+    if (sjis == w_.Data->ValueText(channel, data)) return true;
+    w_.Data->SetValueText(channel, data, sjis);
+    // A typed value changes the record: leaving or loading asks first.
+    MarkModified();
+    return true;
+}
+
+// --- Saving ------------------------------------------------------------------
+
+void TDataList::Button2Click()
+{
+    const QString proposed = QFile::decodeName(QByteArray::fromStdString(w_.Data->FileName()));
+    const QString chosen = Dialogs().SaveFile(this, T(text::kFilter), proposed);
+    if (chosen.isEmpty()) return;
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    const std::string target = RecordPath(path);
+    // The dialog asked about the name as chosen; ask again for the name
+    // with ".csv" appended.
+    if (target != path && QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(target))) &&
+        !Dialogs().Question(this, T(text::kReplace).arg(QFile::decodeName(QByteArray::fromStdString(target))),
+                            T(text::kReplaceCaption)))
+        return;
+    try {
+        WriteRecord(path, *w_.Data);
+    } catch (const RecordError& e) {
+        Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kSaveErrorCaption));
+        return;
+    }
+    w_.Data->SetModified(false);
+    w_.Open->Button2->setEnabled(true);
+}
+
+}  // namespace trevalon

@@ -1,0 +1,93 @@
+#pragma once
+// The data table window: every value of the record, paging of the graph,
+// the corrections and saving.
+
+#include "app/Windows.h"
+#include "editor/EditorState.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTableView;
+
+namespace trevalon {
+
+class DataTableModel;
+class TLabel;
+
+class TDataList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDataList(TWindows& windows);
+
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label6;
+    QLineEdit* Edit3;
+    QTableView* StringGrid1;
+    TLabel* Label5;
+    QCheckBox* CheckBox1;
+    QPushButton* Button4;
+    QPushButton* Button8;
+    QPushButton* Button6;
+    QPushButton* Button1;
+    QPushButton* Button7;
+    QPushButton* Button5;
+    QLineEdit* Edit1;
+    TLabel* Label4;
+    QLineEdit* Edit2;
+    QPushButton* Button3;
+    QPushButton* Button2;
+    QCheckBox* CheckBox2;
+    TLabel* Label7;
+    QLineEdit* Edit4;
+    TLabel* Label8;
+    QPushButton* Button10;
+    QPushButton* Button9;
+    QCheckBox* CheckBox3;
+    QMenu* PopupMenu1;
+    QAction* N1;
+
+    TEditorState State;
+    DataTableModel* Model() const { return model_; }
+
+    // Handlers.
+    void Button1Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button4Click();
+    void Edit3Change();
+    void Label5Click();
+    void Button2Click();
+    // A click on a data cell (also a move of the current row by program).
+    void StringGrid1Click();
+
+    // The common step of every correction: modified flag, status text, exit
+    // button of the main window disabled.
+    void MarkModified();
+    // A record was loaded: the table shows the new data set.
+    void RecordLoaded();
+    // Makes data k the grid's current row (the column stays); counts as a
+    // click when the row changes.
+    void MoveToData(int k);
+    // The grid's current cell as (channel, data), 0 when none.
+    int CurrentChannel() const;
+    int CurrentData() const;
+
+private:
+    void BuildControls();
+    // Stores a typed value; false (after a warning) when it cannot be stored.
+    bool CellTyped(int channel, int data, const QString& text);
+
+    TWindows& w_;
+    DataTableModel* model_;
+    bool moving_ = false;  // the program moves the current cell
+};
+
+}  // namespace trevalon

@@ -1,0 +1,148 @@
+#include "Controls.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace trevalon {
+
+TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void TLabel::SetText(const QString& text)
+{
+    setText(text);
+    adjustSize();
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text)
+{
+    auto* label = new TLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
+    : QWidget(parent), associate_(associate), up_(new QToolButton(this)), down_(new QToolButton(this))
+{
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { Step(true); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
+    // The box shows the position; what is drawn follows the arrows.
+    associate_->setReadOnly(true);
+    SetPosition(associate_->text().toInt());
+}
+
+void TUpDown::resizeEvent(QResizeEvent*)
+{
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+void TUpDown::SetRange(int min, int max)
+{
+    min_ = min;
+    max_ = std::max(min, max);
+    SetPosition(position_);
+}
+
+void TUpDown::SetPosition(int position)
+{
+    position_ = std::clamp(position, min_, max_);
+    associate_->setText(QString::number(position_));
+}
+
+void TUpDown::Step(bool up)
+{
+    SetPosition(position_ + (up ? 1 : -1));
+    emit clicked(up);
+}
+
+TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(title, parent), group_(new QButtonGroup(this))
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        buttons_.push_back(button);
+        group_->addButton(button, i);
+        grid->addWidget(button, i % rows, i / rows);  // items run down the first column, then the next
+    }
+    // Like the original control: a click counts only when it changes the item.
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == last_) return;
+        last_ = id;
+        emit clicked();
+    });
+}
+
+int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    buttons_.at(static_cast<size_t>(index))->setChecked(true);
+    last_ = index;
+}
+
+void TRadioGroup::ClickItem(int index) { buttons_.at(static_cast<size_t>(index))->click(); }
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+}  // namespace trevalon
+
+#include <QPainter>
+
+namespace trevalon {
+
+TPicture::TPicture(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+void TPicture::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void TPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), picture_);
+}
+
+void TPicture::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit pressed(event->button(), at.x(), at.y());
+}
+
+void TPicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+}  // namespace trevalon

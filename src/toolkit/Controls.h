@@ -1,0 +1,138 @@
+#pragma once
+// Small controls that stand in for the original toolkit's: labels that
+// size themselves and can be clicked, an up-down bound to a box, a radio
+// group, a panel that reports clicks on its free area, and placement at
+// fixed positions.
+
+#include <QFrame>
+#include <QImage>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QButtonGroup;
+class QRadioButton;
+class QToolButton;
+
+namespace trevalon {
+
+// Creates a W with the given parent at (x, y) with size w × h.
+template <typename W, typename... Args>
+W* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args)
+{
+    W* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+// A label at a fixed position that takes the size of its text.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLabel(const QString& text, QWidget* parent);
+    void SetText(const QString& text);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// Creates a TLabel at (x, y) sized to its text.
+TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);
+
+// Up and down arrows that step a position within [Min, Max] without
+// wrapping, and show it in their box.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    TUpDown(QLineEdit* associate, QWidget* parent);
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetRange(int min, int max);
+    // One step up or down, as a click on an arrow does.
+    void Step(bool up);
+
+signals:
+    // An arrow was clicked (also at the end of the range).
+    void clicked(bool up);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLineEdit* associate_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int position_ = 0;
+    int min_ = 0;
+    int max_ = 100;
+};
+
+// A titled group of radio buttons in columns.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent);
+    int ItemIndex() const;
+    // Selects an item without counting it as a click.
+    void SetItemIndex(int index);
+    QRadioButton* Item(int index) const { return buttons_[static_cast<size_t>(index)]; }
+    int Count() const { return static_cast<int>(buttons_.size()); }
+    // Selects an item as a user's click does.
+    void ClickItem(int index);
+
+signals:
+    void clicked();
+
+private:
+    QButtonGroup* group_;
+    std::vector<QRadioButton*> buttons_;
+    int last_ = -1;
+};
+
+// A raised panel; a click on its free area (not on a child) is reported.
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace trevalon
+
+namespace trevalon {
+
+// A picture stretched over the control; reports left clicks.
+class TPicture : public QWidget {
+    Q_OBJECT
+public:
+    TPicture(const QImage& picture, QWidget* parent);
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+
+signals:
+    void clicked();
+    void pressed(Qt::MouseButton button, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+}  // namespace trevalon

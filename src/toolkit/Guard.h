@@ -1,0 +1,36 @@
+#pragma once
+// Every handler runs inside Guard: an exception (a conversion error above
+// all) stops that handler where it is, the error box shows its message, and
+// the program goes on. No exception crosses the Qt event loop.
+
+#include "toolkit/Dialogs.h"
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+namespace trevalon {
+
+template <typename F>
+void Guard(QWidget* parent, F&& handler)
+{
+    try {
+        std::forward<F>(handler)();
+    } catch (const std::exception& e) {
+        Dialogs().Error(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        Dialogs().Error(parent, QString());
+    }
+}
+
+// Connects signal to a handler of window, run inside Guard.
+template <typename Sender, typename Signal, typename Window>
+void Bind(Sender* sender, Signal signal, Window* window, void (Window::*handler)())
+{
+    QObject::connect(sender, signal, window, [window, handler] { Guard(window, [&] { (window->*handler)(); }); });
+}
+
+}  // namespace trevalon

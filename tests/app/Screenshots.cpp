@@ -1,0 +1,81 @@
+// Renders every window offscreen to PNG files for a person to look at:
+// screenshots OUTDIR [RECORD]
+#include "app/Program.h"
+#include "app/UOpen.h"
+#include "app/UVersion.h"
+#include "editor/UDatalist.h"
+#include "inspect/USimuDel.h"
+#include "inspect/UValue.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+using namespace trevalon;
+
+namespace {
+
+// Answers the open dialog with the record; every other box with OK.
+class ScriptedDialogs : public IDialogs {
+public:
+    QString record;
+    bool Question(QWidget*, const QString&, const QString&) override { return true; }
+    void Warning(QWidget*, const QString& text, const QString&) override { Say(text); }
+    void Message(QWidget*, const QString& text, const QString&) override { Say(text); }
+    void Error(QWidget*, const QString& text) override { Say(text); }
+    QString OpenFile(QWidget*, const QString&) override { return record; }
+    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
+
+private:
+    static void Say(const QString& text) { std::fprintf(stderr, "box: %s\n", text.toUtf8().constData()); }
+};
+
+void Shot(QWidget* window, const QString& file)
+{
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString dir = argc > 1 ? argv[1] : "shots";
+    QDir().mkpath(dir);
+    ScriptedDialogs dialogs;
+    dialogs.record = argc > 2 ? argv[2] : "samples/sample-12ch.csv";
+    SetDialogs(&dialogs);
+
+    TProgram program;
+    TOpen& open = *program.Windows.Open;
+    Shot(&open, dir + "/main-1-start.png");
+    open.Panel1Click();
+    open.LoadRecord();
+    Shot(&open, dir + "/main-2-loaded.png");
+    Shot(program.Windows.DataList, dir + "/datalist.png");
+
+    open.RadioGroup1->ClickItem(1);  // single mode: channel 2 against channel 1
+    open.UpDown1->Step(false);
+    open.UpDown1->Step(true);
+    Shot(&open, dir + "/main-3-one-channel.png");
+
+    open.RadioGroup1->ClickItem(0);
+    open.RadioGroup2->ClickItem(2);  // channels 11 to 20 (11 and 12 here)
+    open.RadioGroup2->ClickItem(1);  // channels 1 to 10
+    Shot(&open, dir + "/main-4-range.png");
+
+    open.N8Click();
+    Shot(program.Windows.Version, dir + "/about.png");
+    Shot(program.Windows.Value, dir + "/value.png");
+    Shot(program.Windows.SimuDel, dir + "/simudel.png");
+    SetDialogs(nullptr);
+    return 0;
+}
