@@ -93,10 +93,7 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     // item are the ways out.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    setFont(WindowFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(kWindowColour));
-    setPalette(pal);
+    StyleWindow(this, WindowFont());
 
     BuildMenu();
     auto* client = new QWidget(this);

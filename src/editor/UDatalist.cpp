@@ -73,11 +73,7 @@ TDataList::TDataList(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windo
 {
     w_.DataList = this;
     setWindowTitle(T(text::kCaption));
-    setFont(PixelFont(kGothic, 13, true));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(kWindowColour));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    StyleWindow(this, PixelFont(kGothic, 13, true));
     setFixedSize(887, 642);  // 895 × 676 with its frame
     model_ = new DataTableModel(*w_.Data, this);
     model_->SetEditor([this](int c, int k, const QString& typed) {

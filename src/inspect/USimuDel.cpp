@@ -9,12 +9,10 @@ TSimuDel::TSimuDel(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows
 {
     w_.SimuDel = this;
     setWindowTitle(QString::fromUtf8("連続同一データ削除"));
-    setFont(WindowFont());
+    StyleWindow(this, WindowFont());
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(kWindowColour));
     pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     setPalette(pal);
-    setAutoFillBackground(true);
     setFixedSize(470, 336);  // 478 × 370 with its frame
     PlaceLabel(this, 380, 250, QString::fromUtf8("残データ数"));
     Label9 = PlaceLabel(this, 380, 270, "");

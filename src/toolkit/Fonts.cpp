@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include <QWidget>
+
 namespace trevalon {
 
 void InstallFontSubstitutes()
@@ -25,6 +27,15 @@ QFont CanvasFont()
 QColor ToQColor(TColor colour)
 {
     return QColor(Red(colour), Green(colour), Blue(colour));
+}
+
+void StyleWindow(QWidget* window, const QFont& font)
+{
+    window->setFont(font);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, ToQColor(kWindowColour));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
 }
 
 }  // namespace trevalon

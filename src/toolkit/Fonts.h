@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 
+class QWidget;
+
 namespace trevalon {
 
 inline constexpr char kPGothic[] = "ＭＳ Ｐゴシック";
@@ -25,5 +27,8 @@ QFont CanvasFont();
 // The background of every window but the About box: RGB(185, 255, 220).
 inline constexpr TColor kWindowColour = RGBColor(185, 255, 220);
 QColor ToQColor(TColor colour);
+
+// Gives a window the shared background colour and the given font.
+void StyleWindow(QWidget* window, const QFont& font);
 
 }  // namespace trevalon
