@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace trevalon::test {
 

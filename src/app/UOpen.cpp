@@ -300,9 +300,14 @@ void TOpen::ShowDataCount()
     w_.DataList->Label3->SetText(count);
 }
 
+bool TOpen::ConfirmExit()
+{
+    return !w_.Data->Modified() || Dialogs().Question(this, T(text::kConfirmExit), T(text::kConfirmCaption));
+}
+
 void TOpen::ExitProgram()
 {
-    if (w_.Data->Modified() && !Dialogs().Question(this, T(text::kConfirmExit), T(text::kConfirmCaption))) return;
+    if (!ConfirmExit()) return;
     closing_ = true;
     close();
     RequestQuit();
@@ -314,8 +319,15 @@ void TOpen::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    event->ignore();
-    Guard(this, [this] { ExitProgram(); });
+    bool leave = false;
+    Guard(this, [&] { leave = ConfirmExit(); });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    RequestQuit();
 }
 
 void TOpen::Panel1Click()

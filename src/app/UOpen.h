@@ -110,6 +110,8 @@ private:
     void BuildControls(QWidget* client);
     void BuildPanel();
     void BuildMenu();
+    // True when there is nothing unsaved, or the user agrees to drop it.
+    bool ConfirmExit();
     // False when the channel range cannot be drawn (after its warning).
     bool DrawChannels();
 
