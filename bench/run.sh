@@ -9,3 +9,6 @@ echo "== $build/bench/record_bench bench/data/big-100x1M.csv"
 echo
 echo "== $build/bench/graph_bench"
 "$build/bench/graph_bench" 2>&1 | grep -v XDG_RUNTIME
+echo
+echo "== $build/bench/window_bench bench/data/big-100x1M.csv"
+QT_QPA_PLATFORM=offscreen "$build/bench/window_bench" bench/data/big-100x1M.csv 2>&1 | grep -v XDG_RUNTIME

@@ -20,8 +20,9 @@ LineScan ScanLine(const char* p, size_t len, int limit);
 using LineFn = void (*)(void* ctx, const char* begin, const char* end, const LineScan& scan);
 
 // Calls fn for every LF-terminated line in [p, end), counting commas up to
-// *limit (read afresh at each line, so a callback may change it). Returns
-// the start of the bytes after the last LF.
-const char* ScanLines(const char* p, const char* end, const int* limit, LineFn fn, void* ctx);
+// *limit (read afresh at each line, so a callback may change it). A byte 26
+// ends the text: *stop is set to it, or to end when there is none. Returns
+// the start of the bytes after the last LF before *stop.
+const char* ScanLines(const char* p, const char* end, const int* limit, LineFn fn, void* ctx, const char** stop);
 
 }  // namespace trevalon

@@ -12,8 +12,10 @@ namespace trevalon {
 namespace {
 
 struct Masks {
-    uint64_t comma, cr, lf;
+    uint64_t comma, cr, lf, sub;
 };
+
+constexpr char kSub = 26;  // ends the text
 
 // Per-line state while the chunks go by.
 struct Line {
@@ -47,13 +49,17 @@ inline void ScalarByte(Line& line, const char* q, const int* limit, LineFn fn, v
 }
 
 template <typename Load, typename Popcount>
-inline const char* ScanChunks(const char* p, const char* end, const int* limit, LineFn fn, void* ctx, Load load,
-                              Popcount popcount)
+inline const char* ScanChunks(const char* p, const char* end, const int* limit, LineFn fn, void* ctx,
+                              const char** stop, Load load, Popcount popcount)
 {
     Line line{p, Need(limit)};
     const char* chunk = p;
     for (; end - chunk >= 64; chunk += 64) {
         const Masks m = load(chunk);
+        if (m.sub) {
+            end = chunk + __builtin_ctzll(m.sub);  // the rest goes byte by byte below
+            break;
+        }
         uint64_t lf = m.lf;
         unsigned from = 0;
         for (;;) {
@@ -79,7 +85,8 @@ inline const char* ScanChunks(const char* p, const char* end, const int* limit, 
             if (from == 64) break;
         }
     }
-    for (; chunk < end; ++chunk) ScalarByte(line, chunk, limit, fn, ctx);
+    for (; chunk < end && *chunk != kSub; ++chunk) ScalarByte(line, chunk, limit, fn, ctx);
+    *stop = chunk;
     return line.start;
 }
 

@@ -242,18 +242,18 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
                 break;
             }
             done += static_cast<uint64_t>(r);
-            if (const void* sub = std::memchr(block.get() + filled, kEndOfFile, static_cast<size_t>(r))) {
-                filled = static_cast<size_t>(static_cast<const char*>(sub) - block.get());
-                eof = true;
-                break;
-            }
             filled += static_cast<size_t>(r);
         }
 
         const char* p = block.get();
         const char* end = p + filled;
         sink.ResetTookRef();
-        p = ScanLines(p, end, sink.Limit(), &LineSink::OnLine, &sink);
+        const char* stop = end;
+        p = ScanLines(p, end, sink.Limit(), &LineSink::OnLine, &sink, &stop);
+        if (stop != end) {  // byte 26: nothing after it is read
+            end = stop;
+            eof = true;
+        }
         if (eof) {
             sink.LastLine(p, static_cast<size_t>(end - p), true);
             p = end;

@@ -141,10 +141,19 @@ TEST(ReadRecord, AgreesWithThePlainRulesOnALargeMessyFile)
     bytes += "1,2,3";  // no line end at the very end
     const std::string path = dir.Write("messy.csv", bytes);
     const std::string expected = ReferenceDump(bytes);
+    // The same with a byte 26 deep inside, where the fast path meets it.
+    std::string cut = bytes;
+    cut.insert(cut.size() * 2 / 3, "\x1a" "9,9,9\r\n");
+    const std::string cutPath = dir.Write("cut.csv", cut);
+    const std::string cutExpected = ReferenceDump(cut);
+    ASSERT_LT(cutExpected.size(), expected.size());
     for (size_t block : {size_t{64} << 20, size_t{7}, size_t{100}, size_t{4096}}) {
         TMeasureSet set;
         detail::ReadRecordInBlocks(path, set, {}, block);
         EXPECT_EQ(Dump(set), expected) << "block " << block;
+        TMeasureSet cutSet;
+        detail::ReadRecordInBlocks(cutPath, cutSet, {}, block);
+        EXPECT_EQ(Dump(cutSet), cutExpected) << "block " << block;
     }
 }
 
