@@ -88,6 +88,7 @@ bool RunWithProgress(QWidget* parent, const QString& label, const std::function<
             blocker.Allow(box.get());
             box->show();
         }
+        if (box && box->wasCanceled()) cancelled = true;
         if (box && total > 0) box->setValue(static_cast<int>(done * 1000 / total));
     });
     thread->start();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <vector>
 
@@ -233,6 +235,28 @@ TEST_F(Series, MarkersOfEachType)
         EXPECT_EQ(filled, type <= 3) << type;
         EXPECT_EQ(any, type <= 5) << type;
     }
+}
+
+TEST_F(Frame, DrawWakuNChoosesMinorCountsFromTheSteps)
+{
+    graph.VValueX = 2;
+    graph.VValueY = 0.75f;
+    graph.DrawWakuN();
+    EXPECT_EQ(graph.SubX, 4);
+    EXPECT_EQ(graph.SubY, 7);
+    // Four minor lines per horizontal division: 35 + (p·62) ÷ 4.
+    for (int x : {50, 66, 81}) EXPECT_TRUE(Dark(c, x, 100) || Dark(c, x, 101)) << x;
+}
+
+TEST(MyGraphExport, CopyPutsThePictureOnTheClipboard)
+{
+    TMyGraph graph;
+    graph.SetSize(200, 150);
+    graph.Clear(RGBColor(0, 0, 255));
+    graph.Copy();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(200, 150));
+    EXPECT_EQ(copied.pixelColor(10, 10), QColor(0, 0, 255));
 }
 
 TEST(MyGraphExport, ClearThenSavePngIsAllWhite)
