@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench screenshots clean
+.PHONY: deps configure build run test bench screenshots sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,15 @@ test: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+screenshots: build
+	@bash scripts/screenshots.sh shots
+
+# Every test again under the address and undefined-behaviour sanitizers.
+sanitize: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALON_SANITIZE=ON -DTREVALON_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
