@@ -4,6 +4,7 @@
 #include "app/UVersion.h"
 #include "data/Numbers.h"
 #include "data/Record.h"
+#include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "inspect/USimuDel.h"
@@ -264,8 +265,9 @@ void TOpen::LoadRecord()
         return;
     }
     if (!complete) return;
+    w_.DataList->Model()->BeginReset();
     data.TakeRecord(std::move(fresh));
-    // The replaced record is released only now, after the swap.
+    w_.DataList->Model()->EndReset();
 
     data.SetFileName(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
     Label4->SetText(path);
@@ -274,7 +276,6 @@ void TOpen::LoadRecord()
     w_.DataList->Label2->SetText(channels);
     Label6->SetText(channels);
     ShowDataCount();
-    w_.DataList->RecordLoaded();
     w_.DataList->show();
     Panel1->setEnabled(true);
     data.SetLoaded(true);

@@ -34,6 +34,7 @@ int DataTableModel::columnCount(const QModelIndex& parent) const
 QVariant DataTableModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (index.row() >= data_.DataCount() || index.column() >= data_.ChannelCount()) return {};
     return CellDisplay(data_.ValueText(index.column() + 1, index.row() + 1));
 }
 

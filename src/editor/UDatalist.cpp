@@ -101,8 +101,9 @@ void TDataList::BuildControls()
     StringGrid1 = Place<QTableView>(this, 16, 47, 825, 478);
     StringGrid1->setModel(model_);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
+    // Typing or F2 edits a cell in place; a double-click is left to the
+    // single-point interpolation.
+    StringGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     StringGrid1->setWordWrap(false);
     QHeaderView* rows = StringGrid1->verticalHeader();
@@ -182,12 +183,6 @@ void TDataList::BuildControls()
                 if (now.row() == before.row() && now.column() == before.column()) return;
                 Guard(this, [this] { StringGrid1Click(); });
             });
-}
-
-void TDataList::RecordLoaded()
-{
-    model_->BeginReset();
-    model_->EndReset();
 }
 
 int TDataList::CurrentChannel() const

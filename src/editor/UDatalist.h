@@ -71,8 +71,6 @@ public:
     // The common step of every correction: modified flag, status text, exit
     // button of the main window disabled.
     void MarkModified();
-    // A record was loaded: the table shows the new data set.
-    void RecordLoaded();
     // Makes data k the grid's current row (the column stays); counts as a
     // click when the row changes.
     void MoveToData(int k);
