@@ -3,7 +3,9 @@
 #include "editor/DataTableModel.h"
 #include "toolkit/Controls.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTableView>
 #include <filesystem>
@@ -89,6 +91,21 @@ TEST_F(DataListTest, TypedValuesAreStoredAndMarkTheRecordModified)
     }
     list.Label5Click();
     EXPECT_EQ(list.Label5->text(), "");
+}
+
+TEST_F(DataListTest, TypingIntoTheGridEditsInPlace)
+{
+    LoadSimple(3, 5);
+    list.show();
+    QTableView& grid = *list.StringGrid1;
+    grid.setFocus();
+    grid.setCurrentIndex(list.Model()->index(3, 1));  // channel 2, data 4
+    QTest::keyClicks(&grid, "-7.25");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(data.ValueText(2, 4), "-7.25");
+    EXPECT_TRUE(data.Modified());
 }
 
 TEST_F(DataListTest, DataCountTextInBothWindows)
