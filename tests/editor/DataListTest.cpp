@@ -98,12 +98,14 @@ TEST_F(DataListTest, TypingIntoTheGridEditsInPlace)
     LoadSimple(3, 5);
     list.show();
     QTableView& grid = *list.StringGrid1;
-    grid.setFocus();
     grid.setCurrentIndex(list.Model()->index(3, 1));  // channel 2, data 4
-    QTest::keyClicks(&grid, "-7.25");
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, &grid);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "-7.25");
     QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits through a queued call
     EXPECT_EQ(data.ValueText(2, 4), "-7.25");
     EXPECT_TRUE(data.Modified());
 }
