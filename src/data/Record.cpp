@@ -15,6 +15,7 @@ namespace trevalon {
 namespace {
 
 constexpr size_t kBlock = 64u << 20;
+constexpr size_t kReadPiece = 8u << 20;
 constexpr char kEndOfFile = 26;
 
 std::string Reason(int err)
@@ -232,7 +233,9 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
         size_t filled = carryLen;
 
         while (filled < cap) {
-            const ssize_t r = ::read(fd.get(), block.get() + filled, cap - filled);
+            // Reads of at most 8 MB, so progress is told often enough for a
+            // window to stay alive even on a slow disk.
+            const ssize_t r = ::read(fd.get(), block.get() + filled, std::min(cap - filled, kReadPiece));
             if (r < 0) {
                 if (errno == EINTR) continue;
                 ReadFailure(path, Reason(errno));
@@ -243,6 +246,7 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
             }
             done += static_cast<uint64_t>(r);
             filled += static_cast<size_t>(r);
+            if (progress && !progress(done, total)) return ReadStatus::Cancelled;
         }
 
         const char* p = block.get();

@@ -2,12 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <exception>
+#include <algorithm>
 #include <memory>
 
 namespace trevalon {
@@ -15,6 +11,14 @@ namespace trevalon {
 namespace {
 
 constexpr int kShowAfterMs = 500;
+// A box that would vanish at once is only a flicker (and costs time).
+constexpr int kWorthShowingMs = 250;
+
+double RemainingMs(qint64 elapsed, uint64_t done, uint64_t total)
+{
+    if (total == 0 || done == 0) return kWorthShowingMs;
+    return static_cast<double>(elapsed) * static_cast<double>(total - std::min(done, total)) / static_cast<double>(done);
+}
 
 // Holds back user input (and close requests) to every window but the
 // progress box while the work runs.
@@ -52,54 +56,32 @@ private:
 
 bool RunWithProgress(QWidget* parent, const QString& label, const std::function<void(const ProgressFn&)>& work)
 {
-    std::atomic<bool> cancelled{false};
-    std::atomic<uint64_t> done{0}, total{0};
-    std::exception_ptr error;
-    const ProgressFn progress = [&](uint64_t d, uint64_t t) {
-        done = d;
-        total = t;
-        return !cancelled.load();
-    };
-
     InputBlocker blocker;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-
     std::unique_ptr<QProgressDialog> box;
+    bool cancelled = false;
     QElapsedTimer clock;
     clock.start();
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (!box && clock.elapsed() >= kShowAfterMs) {
+    const ProgressFn progress = [&](uint64_t done, uint64_t total) {
+        if (!box && clock.elapsed() >= kShowAfterMs && RemainingMs(clock.elapsed(), done, total) >= kWorthShowingMs) {
             box = std::make_unique<QProgressDialog>(label, "キャンセル", 0, 1000, parent);
             box->setWindowModality(Qt::ApplicationModal);
             box->setMinimumDuration(0);
             box->setAutoClose(false);
-            QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [&] { cancelled = true; });
+            box->setAutoReset(false);
             blocker.Allow(box.get());
             box->show();
         }
-        if (box && box->wasCanceled()) cancelled = true;
         if (box && total > 0) box->setValue(static_cast<int>(done * 1000 / total));
-    });
-    thread->start();
-    tick.start();
-    loop.exec();
-    thread->wait();
-    tick.stop();
-    box.reset();
-    QApplication::restoreOverrideCursor();
-    if (error) std::rethrow_exception(error);
-    return !cancelled.load();
+        QCoreApplication::processEvents();
+        cancelled = cancelled || (box && box->wasCanceled());
+        return !cancelled;
+    };
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    work(progress);
+    return !cancelled;
 }
 
 }  // namespace trevalon

@@ -1,7 +1,7 @@
 #pragma once
-// Long work (reading a big record) runs on a worker thread while the event
-// loop goes on: the windows keep painting, user input to them is held back,
-// and after half a second a progress box with a cancel button appears.
+// Long work (reading a big record) reports its progress now and then; each
+// report lets the windows repaint (user input to them is held back), and
+// after half a second a progress box with a cancel button appears.
 
 #include <QString>
 #include <cstdint>
@@ -14,8 +14,8 @@ namespace trevalon {
 // Reports progress; returns false once the user has cancelled.
 using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 
-// Runs work(progress) on a worker thread and waits for it. Returns false when
-// the user cancelled; an exception of work is thrown again here.
+// Runs work(progress). Returns false when the user cancelled (the work saw
+// progress return false); exceptions of work pass through.
 bool RunWithProgress(QWidget* parent, const QString& label, const std::function<void(const ProgressFn&)>& work);
 
 }  // namespace trevalon

@@ -8,11 +8,14 @@
 #include "inspect/UValue.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Progress.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <cstdio>
 
 using namespace trevalon;
@@ -71,6 +74,22 @@ int main(int argc, char* argv[])
     open.RadioGroup2->ClickItem(2);  // channels 11 to 20 (11 and 12 here)
     open.RadioGroup2->ClickItem(1);  // channels 1 to 10
     Shot(&open, dir + "/main-4-range.png");
+
+    // The progress box of a long load, grabbed while it shows.
+    RunWithProgress(&open, "データファイルを読み込んでいます…", [&](const ProgressFn& progress) {
+        bool grabbed = false;
+        for (int i = 0; i < 200 && progress(static_cast<uint64_t>(i), 200); ++i) {
+            QThread::msleep(5);
+            if (i > 120 && !grabbed) {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) {
+                        w->grab().save(dir + "/progress.png");
+                        grabbed = true;
+                    }
+                }
+            }
+        }
+    });
 
     open.N8Click();
     Shot(program.Windows.Version, dir + "/about.png");
