@@ -102,6 +102,14 @@ int main(int argc, char* argv[])
     const double writeTime = Best(2, [&] { WriteRecord(out, set); });
     std::printf("WriteRecord  %.3f s  %.0f MB/s (temporary file, fsync, rename)   (target: >= read speed)\n", writeTime,
                 mb / writeTime);
+    // The same into memory (tmpfs, where the flush costs nothing): the
+    // writer's own speed, apart from the disk.
+    if (std::filesystem::is_directory("/dev/shm")) {
+        const std::string shm = "/dev/shm/trevalon-bench-written.csv";
+        const double shmTime = Best(2, [&] { WriteRecord(shm, set); });
+        std::filesystem::remove(shm);
+        std::printf("WriteRecord  %.3f s  %.0f MB/s into tmpfs (the writer without the disk)\n", shmTime, mb / shmTime);
+    }
     const std::string copy = "cp '" + file + "' '" + out + ".cp' && sync '" + out + ".cp'";
     const double copyTime = Best(1, [&] { std::system(copy.c_str()); });
     std::filesystem::remove(out + ".cp");
