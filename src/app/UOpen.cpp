@@ -359,15 +359,19 @@ void TOpen::BtnEraiseClick()
 
 // --- Channels, step window and graph ------------------------------------------
 
+bool TOpen::StepUsable(int step)
+{
+    if (step >= 1) return true;
+    Dialogs().Warning(this, T(text::kStepBelowOne), T(text::kWindowError));
+    return false;
+}
+
 void TOpen::Button3Click()
 {
     Step = BoxInteger(Edit4);
     // A window outside the record is never read: refuse a step or a first
     // data number below 1 before anything is drawn.
-    if (Step < 1) {
-        Dialogs().Warning(this, T(text::kStepBelowOne), T(text::kWindowError));
-        return;
-    }
+    if (!StepUsable(Step)) return;
     try {
         if (StrictInteger(ToSjisLenient(Edit2->text())) < 1) {
             Dialogs().Warning(this, T(text::kFirstBelowOne), T(text::kWindowError));
@@ -459,8 +463,10 @@ void TOpen::DrawStepWindow()
 
 void TOpen::Button5Click()
 {
-    int s = BoxInteger(Edit2) - 2 * BoxInteger(Edit4);
+    const int step = BoxInteger(Edit4);
+    int s = BoxInteger(Edit2) - 2 * step;
     BoxInteger(Edit3);  // must hold a whole number; its value is not used
+    if (!StepUsable(step)) return;
     if (s <= 0) {
         Beep();
         s = 1;

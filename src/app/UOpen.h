@@ -96,6 +96,9 @@ public:
     void ChooseStep(QAction* item, int step);
     void BtnEraiseClick();
 
+    // False, after a warning, for a step below 1: paging with it would
+    // leave the record.
+    bool StepUsable(int step);
     // The help page's path: the start-up directory and help/trevalon_readme.htm.
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.

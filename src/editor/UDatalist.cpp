@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -175,7 +176,12 @@ void TDataList::BuildControls()
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
     Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
-    Bind(StringGrid1, &QTableView::pressed, this, &TDataList::StringGrid1Click);
+    // A left click on a cell is a grid click; the right button only opens
+    // the popup menu and leaves the current cell where it is.
+    connect(StringGrid1, &QTableView::pressed, this, [this] {
+        if (QApplication::mouseButtons() & Qt::LeftButton) Guard(this, [this] { StringGrid1Click(); });
+    });
+    StringGrid1->viewport()->installEventFilter(this);
     // A move of the current cell with the keyboard is a click too.
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
@@ -183,6 +189,15 @@ void TDataList::BuildControls()
                 if (now.row() == before.row() && now.column() == before.column()) return;
                 Guard(this, [this] { StringGrid1Click(); });
             });
+}
+
+bool TDataList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StringGrid1->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 int TDataList::CurrentChannel() const
@@ -205,6 +220,7 @@ void TDataList::Button1Click()
     int s = BoxInteger(open.Edit2);
     const int t = BoxInteger(open.Edit4);
     BoxInteger(open.Edit3);  // must hold a whole number; its value is not used
+    if (!open.StepUsable(t)) return;
     s -= t;
     if (s <= 0) s = 1;
     int e = s + t - 1;

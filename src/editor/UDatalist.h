@@ -78,6 +78,9 @@ public:
     int CurrentChannel() const;
     int CurrentData() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     // Stores a typed value; false (after a warning) when it cannot be stored.

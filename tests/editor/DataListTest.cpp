@@ -93,6 +93,26 @@ TEST_F(DataListTest, TypedValuesAreStoredAndMarkTheRecordModified)
     EXPECT_EQ(list.Label5->text(), "");
 }
 
+TEST_F(DataListTest, LeftClicksSelectTheRowRightClicksLeaveIt)
+{
+    LoadSimple(3, 30);
+    list.show();
+    QTableView& grid = *list.StringGrid1;
+    auto cell = [&](int row, int column) { return grid.visualRect(list.Model()->index(row, column)).center(); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell(4, 2));
+    EXPECT_EQ(list.CurrentData(), 5);
+    EXPECT_EQ(list.CurrentChannel(), 3);
+    EXPECT_EQ(list.Edit1->text(), "5");
+    EXPECT_EQ(list.Edit2->text(), "5");
+    EXPECT_EQ(list.State.lastClickedColumn, 3);
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cell(8, 0));
+    EXPECT_EQ(list.CurrentData(), 5);
+    EXPECT_EQ(list.Edit1->text(), "5");
+    QTest::keyClick(&grid, Qt::Key_Down);  // the keyboard moves it, as a click
+    EXPECT_EQ(list.CurrentData(), 6);
+    EXPECT_EQ(list.Edit2->text(), "6");
+}
+
 TEST_F(DataListTest, TypingIntoTheGridEditsInPlace)
 {
     LoadSimple(3, 5);
