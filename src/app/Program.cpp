@@ -3,8 +3,8 @@
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/UDatalist.h"
-#include "inspect/USimuDel.h"
-#include "inspect/UValue.h"
+#include "examine/USimuDel.h"
+#include "examine/UValue.h"
 #include "toolkit/Fonts.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
-#include "inspect/USimuDel.h"
+#include "examine/USimuDel.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
