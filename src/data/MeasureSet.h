@@ -85,9 +85,6 @@ public:
     bool Modified() const { return modified_; }
     void SetModified(bool on) { modified_ = on; }
 
-    // Bytes held for the data rows.
-    size_t HeldBytes() const { return rows_.HeldBytes(); }
-
 private:
     int channels_ = 0;
     std::array<TChannelHeader, kMaxChannels> headers_;

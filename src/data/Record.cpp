@@ -272,7 +272,7 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
         carry = p;
         carryLen = static_cast<size_t>(end - p);
         if (sink.TookRef()) {
-            fresh.Rows().AdoptBlock(std::move(block), cap);
+            fresh.Rows().AdoptBlock(std::move(block));
         } else if (carryLen == 0) {
             block.reset();
         }

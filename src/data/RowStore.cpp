@@ -120,7 +120,6 @@ const char* RowStore::Store(std::string_view bytes)
     if (bytes.size() > arenaLeft_) {
         const size_t size = std::max(kArenaBlock, bytes.size());
         blocks_.push_back(AllocateBytes(size));
-        heldBytes_ += size;
         arenaPos_ = blocks_.back().get();
         arenaLeft_ = size;
     }
@@ -184,7 +183,6 @@ void RowStore::Clear()
     blocks_.clear();
     arenaPos_ = nullptr;
     arenaLeft_ = 0;
-    heldBytes_ = 0;
 }
 
 }  // namespace trevalon

@@ -37,11 +37,7 @@ public:
     std::string_view Field(int i, int idx) const { return NthField(Row(i), idx); }
 
     // Takes ownership of a block of bytes that rows may reference.
-    void AdoptBlock(Bytes block, size_t size)
-    {
-        blocks_.push_back(std::move(block));
-        heldBytes_ += size;
-    }
+    void AdoptBlock(Bytes block) { blocks_.push_back(std::move(block)); }
     // Appends a row that references bytes kept alive by this store (an
     // adopted block, the arena, or static storage).
     void AppendRef(const char* p, size_t len);
@@ -58,9 +54,6 @@ public:
     void Reserve(size_t n) { rows_.reserve(n); }
     void Clear();
 
-    // Bytes held for rows (blocks and arena), for memory accounting.
-    size_t HeldBytes() const { return heldBytes_; }
-
 private:
     struct Ref {
         const char* p;
@@ -73,7 +66,6 @@ private:
     std::vector<Bytes> blocks_;
     char* arenaPos_ = nullptr;
     size_t arenaLeft_ = 0;
-    size_t heldBytes_ = 0;
 };
 
 // Comma-joined empty fields: the bytes of a row of n empty fields.

@@ -15,12 +15,6 @@ QString CellDisplay(std::string_view sjis)
 
 DataTableModel::DataTableModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
 
-void DataTableModel::ValuesChanged(int first, int last)
-{
-    if (data_.ChannelCount() == 0 || first > last) return;
-    emit dataChanged(index(first - 1, 0), index(last - 1, data_.ChannelCount() - 1), {Qt::DisplayRole});
-}
-
 int DataTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : data_.DataCount();

@@ -22,11 +22,6 @@ public:
     // Around changes of the whole record (a load).
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
-    // Around the removal of data first..last (1-based).
-    void BeginRemove(int first, int last) { beginRemoveRows({}, first - 1, last - 1); }
-    void EndRemove() { endRemoveRows(); }
-    // After values of data first..last changed.
-    void ValuesChanged(int first, int last);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
