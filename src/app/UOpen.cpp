@@ -171,9 +171,12 @@ void TOpen::BuildControls(QWidget* client)
     Image2->raise();
     Image1 = Place<TPicture>(client, 11, 419, 240, 24, QImage());
     Image1->setToolTip(T(text::kLegendHint));
+    TLabel** legendLabels[] = {&Label8,  &Label9,  &Label10, &Label11, &Label12,
+                               &Label13, &Label14, &Label15, &Label16, &Label17};
     for (int i = 0; i < 10; ++i) {
-        LegendLabels[i] = PlaceLabel(client, 0, 446, QString::number(i + 1));
-        LegendLabels[i]->move(11 + 24 * i + 12 - LegendLabels[i]->width() / 2, 446);
+        TLabel* label = PlaceLabel(client, 0, 446, QString::number(i + 1));
+        label->move(11 + 24 * i + 12 - label->width() / 2, 446);  // centred under box i
+        *legendLabels[i] = label;
     }
     BtnEraise = Place<QPushButton>(client, 12, 464, 75, 25, T(text::kDeleteIdentical));
     BtnEraise->setToolTip(T(text::kDeleteIdenticalHint));

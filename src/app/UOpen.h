@@ -38,7 +38,17 @@ public:
     TMyGraph* MyGraph1;
     TPicture* Image2;
     TPicture* Image1;
-    TLabel* LegendLabels[10];  // Label8 … Label17
+    // "1" … "10" under the legend boxes.
+    TLabel* Label8;
+    TLabel* Label9;
+    TLabel* Label10;
+    TLabel* Label11;
+    TLabel* Label12;
+    TLabel* Label13;
+    TLabel* Label14;
+    TLabel* Label15;
+    TLabel* Label16;
+    TLabel* Label17;
     QPushButton* BtnEraise;
     QPushButton* Button2;
     TLabel* Label19;
