@@ -1,6 +1,6 @@
 #include "UOpen.h"
 
-#include "app/Artwork.h"
+#include "app/UOpenTexts.h"
 #include "app/UVersion.h"
 #include "data/Numbers.h"
 #include "data/Record.h"
@@ -14,236 +14,22 @@
 #include "toolkit/Platform.h"
 #include "toolkit/Progress.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <cmath>
 
 namespace trevalon {
 
-// Every text of the main window.
 namespace {
-namespace text {
-const char* const kCaption = "計測データ修正　TREVALON Ver5";
-const char* const kFile = "ファイル";
-const char* const kFileHint = "データファイル読み込み";
-const char* const kInterpolate = "補　間";
-const char* const kDeleteIdentical = "同一削除";
-const char* const kDeleteIdenticalHint = "連続する同一データ削除";
-const char* const kExit = "終　了";
-const char* const kLegendHint = "クリックしてチャンネル指定";
-const char* const kCredit = "TREVALON Project";
-const char* const kFilter = "計測データファイル(*.csv);;すべて(*.*)";
-const char* const kChannelSelection = "チャンネル選択";
-const char* const kChannelSelectionHint = "表示チャンネル選択";
-const char* const kChannelRange = "チャンネル範囲";
-const char* const kChannelRangeHint = "チャンネル範囲の選択";
-const char* const kCommonAxis = "共通軸";
-const char* const kCommonHint = "共通チャンネル指定";
-const char* const kChannel = "チャンネル";
-const char* const kSingleHint = "特定チャンネル指定";
-const char* const kStep = "ステップ";
-const char* const kTilde = "～";
-const char* const kReset = "リセット";
-const char* const kResetHint = "表示範囲を初期値に戻す";
-const char* const kBack = "戻る";
-const char* const kBackHint = "１ステップ戻る";
-const char* const kGraph = "グラフ";
-const char* const kGraphHint = "グラフを描く";
-const char* const kMenuFile = "ファイル";
-const char* const kMenuOpen = "ファイルを開く";
-const char* const kMenuExit = "終了";
-const char* const kMenuEdit = "編集";
-const char* const kMenuStep = "ステップ";
-const char* const kMenuHelp = "ヘルプ";
-const char* const kMenuHowTo = "使い方";
-const char* const kMenuVersion = "バージョン情報";
-const char* const kConfirmCaption = "修正データ保存確認";
-const char* const kConfirmLoad = "データが修正されていますが，保存せずに新規データファイルを読み込みますか？";
-const char* const kConfirmExit = "データが修正されていますが，保存せずに終了しますか？";
-const char* const kNoFile = "データファイルが指定されておりません";
-const char* const kHelpFailed = "インターネットエクスプローラの起動に失敗しました　　　　";
-const char* const kHelpCaption = "readme.htm呼び出しエラー";
-const char* const kRangeError = "このチャンネル範囲を選択することはできません";
-const char* const kRangeCaption = "チャンネル選択エラー";
-const char* const kChannels = "チャンネル";
-const char* const kData = "データ";
-const char* const kLoading = "データファイルを読み込んでいます…";
-const char* const kReadErrorCaption = "データファイル読み込みエラー";
-const char* const kWindowError = "表示範囲エラー";
-const char* const kStepBelowOne = "ステップには1以上の整数を指定してください";
-const char* const kFirstBelowOne = "表示開始データ番号には1以上の整数を指定してください";
-}  // namespace text
+namespace text = open_text;
 
 QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
-
-TOpen::TOpen(TWindows& windows) : w_(windows)
-{
-    w_.Open = this;
-    setWindowTitle(T(text::kCaption));
-    // Minimise and maximise, no close box: the exit button and the menu
-    // item are the ways out.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    StyleWindow(this, WindowFont());
-
-    BuildMenu();
-    auto* client = new QWidget(this);
-    client->setAutoFillBackground(true);
-    client->setFixedSize(750, 515);
-    setCentralWidget(client);
-    BuildControls(client);
-    adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    // FormCreate.
-    StartupDirectory = QDir::currentPath();
-    Label4->SetText("");
-    Label6->SetText("");
-    Label7->SetText("");
-    Label18->SetText("");
-    MyGraph1->Clear(kWhite);
-    MyGraph1->DrawWaku();
-    w_.Data->SetLoaded(false);
-    Step = 1000;
-    Edit4->setText("1000");
-    w_.Data->FillColourTable();
-    Image1->SetPicture(LegendPicture(w_.Data->ColourTable()));
-}
-
-void TOpen::BuildMenu()
-{
-    N1 = menuBar()->addMenu(T(text::kMenuFile));
-    N3 = N1->addAction(T(text::kMenuOpen));
-    N2 = N1->addAction(T(text::kMenuExit));
-    N4 = menuBar()->addMenu(T(text::kMenuEdit));
-    N5 = N4->addMenu(T(text::kMenuStep));
-    auto* steps = new QActionGroup(this);
-    const std::pair<QAction**, int> items[] = {{&N1001, 100}, {&N2501, 250}, {&N5001, 500}, {&N10001, 1000}, {&N25001, 2500}};
-    for (const auto& [item, step] : items) {
-        *item = N5->addAction(QString::number(step));
-        (*item)->setCheckable(true);
-        steps->addAction(*item);
-        QAction* action = *item;
-        const int value = step;
-        connect(action, &QAction::triggered, this, [this, action, value] { Guard(this, [&] { ChooseStep(action, value); }); });
-    }
-    N10001->setChecked(true);
-    N6 = menuBar()->addMenu(T(text::kMenuHelp));
-    N7 = N6->addAction(T(text::kMenuHowTo));
-    N8 = N6->addAction(T(text::kMenuVersion));
-    Bind(N3, &QAction::triggered, this, &TOpen::LoadRecord);
-    Bind(N2, &QAction::triggered, this, &TOpen::ExitProgram);
-    Bind(N7, &QAction::triggered, this, &TOpen::N7Click);
-    Bind(N8, &QAction::triggered, this, &TOpen::N8Click);
-}
-
-void TOpen::BuildControls(QWidget* client)
-{
-    Button1 = Place<QPushButton>(client, 24, 8, 75, 25, T(text::kFile));
-    Button1->setToolTip(T(text::kFileHint));
-    Label6 = PlaceLabel(client, 120, 8, "");
-    Label7 = PlaceLabel(client, 120, 24, "");
-    Label4 = PlaceLabel(client, 222, 8, "");
-    Button7 = Place<QPushButton>(client, 646, 3, 75, 25, T(text::kInterpolate));
-    Button7->setEnabled(false);
-    Panel1 = Place<TPanel>(client, 16, 40, 233, 375);
-    MyGraph1 = new TMyGraph(client);
-    MyGraph1->move(264, 32);
-    MyGraph1->SetSize(457, 457);
-    MyGraph1->WidthX = 400;
-    MyGraph1->HeightY = 400;
-    MyGraph1->OriginX = 35;
-    MyGraph1->OriginY = 420;
-    MyGraph1->VValueX = 5;
-    MyGraph1->VValueY = 10;
-    Image2 = Place<TPicture>(client, 416, 200, 153, 40, LogoPicture());
-    Image2->raise();
-    Image1 = Place<TPicture>(client, 11, 419, 240, 24, QImage());
-    Image1->setToolTip(T(text::kLegendHint));
-    TLabel** legendLabels[] = {&Label8,  &Label9,  &Label10, &Label11, &Label12,
-                               &Label13, &Label14, &Label15, &Label16, &Label17};
-    for (int i = 0; i < 10; ++i) {
-        TLabel* label = PlaceLabel(client, 0, 446, QString::number(i + 1));
-        label->move(11 + 24 * i + 12 - label->width() / 2, 446);  // centred under box i
-        *legendLabels[i] = label;
-    }
-    BtnEraise = Place<QPushButton>(client, 12, 464, 75, 25, T(text::kDeleteIdentical));
-    BtnEraise->setToolTip(T(text::kDeleteIdenticalHint));
-    BtnEraise->setEnabled(false);
-    Button2 = Place<QPushButton>(client, 176, 464, 75, 25, T(text::kExit));
-    Label19 = Place<TLabel>(client, 602, 493, 116, 11, T(text::kCredit));
-    Label19->setFont(PixelFont(kPGothic, 11, true));
-    QPalette lime = Label19->palette();
-    lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    Label19->setPalette(lime);
-    BuildPanel();
-
-    Bind(Button1, &QPushButton::clicked, this, &TOpen::LoadRecord);
-    Bind(Button2, &QPushButton::clicked, this, &TOpen::ExitProgram);
-    Bind(Panel1, &TPanel::clicked, this, &TOpen::Panel1Click);
-    Bind(BtnEraise, &QPushButton::clicked, this, &TOpen::BtnEraiseClick);
-}
-
-void TOpen::BuildPanel()
-{
-    QWidget* p = Panel1;
-    RadioGroup1 = Place<TRadioGroup>(p, 8, 8, 209, 41, T(text::kChannelSelection), QStringList{"範囲", "指定"}, 2);
-    RadioGroup1->setToolTip(T(text::kChannelSelectionHint));
-    RadioGroup1->SetItemIndex(0);
-    RadioGroup2 = Place<TRadioGroup>(p, 8, 56, 209, 153, T(text::kChannelRange),
-                                     QStringList{"すべて ", "1 ～ 10", "11 ～ 20", "21 ～ 30", "31 ～ 40", "41 ～ 50",
-                                                 "51 ～ 60", "61 ～ 70", "71 ～ 80", "81 ～ 90", "91 ～100"},
-                                     2);
-    RadioGroup2->setToolTip(T(text::kChannelRangeHint));
-    RadioGroup2->SetItemIndex(1);
-    Label5 = PlaceLabel(p, 8, 227, T(text::kCommonAxis));
-    Edit5 = Place<QLineEdit>(p, 80, 224, 33, 21, "1");
-    Edit5->setToolTip(T(text::kCommonHint));
-    UpDown2 = Place<TUpDown>(p, 113, 224, 16, 21, Edit5);
-    UpDown2->setToolTip(T(text::kCommonHint));
-    UpDown2->SetRange(1, 100);
-    UpDown2->SetPosition(1);
-    Label1 = PlaceLabel(p, 8, 256, T(text::kChannel));
-    Edit1 = Place<QLineEdit>(p, 80, 256, 33, 21, "2");
-    Edit1->setToolTip(T(text::kSingleHint));
-    UpDown1 = Place<TUpDown>(p, 113, 256, 16, 21, Edit1);
-    UpDown1->setToolTip(T(text::kSingleHint));
-    UpDown1->SetRange(1, 100);
-    UpDown1->SetPosition(2);
-    Edit1->setEnabled(false);
-    UpDown1->setEnabled(false);
-    Label3 = PlaceLabel(p, 160, 272, T(text::kStep));
-    Edit2 = Place<QLineEdit>(p, 8, 294, 57, 21, "1");
-    Label2 = PlaceLabel(p, 70, 291, T(text::kTilde));
-    Edit3 = Place<QLineEdit>(p, 88, 294, 57, 21, "1000");
-    Edit4 = Place<QLineEdit>(p, 160, 294, 57, 21, "1000");
-    Button4 = Place<QPushButton>(p, 8, 320, 75, 25, T(text::kReset));
-    Button4->setToolTip(T(text::kResetHint));
-    Button5 = Place<QPushButton>(p, 88, 320, 57, 25, T(text::kBack));
-    Button5->setToolTip(T(text::kBackHint));
-    Button3 = Place<QPushButton>(p, 152, 320, 75, 25, T(text::kGraph));
-    Button3->setToolTip(T(text::kGraphHint));
-    Button3->setEnabled(false);
-    Label18 = PlaceLabel(p, 72, 356, "");
-
-    Bind(Button3, &QPushButton::clicked, this, &TOpen::Button3Click);
-    Bind(Button4, &QPushButton::clicked, this, &TOpen::Button4Click);
-    Bind(Button5, &QPushButton::clicked, this, &TOpen::Button5Click);
-    Bind(RadioGroup1, &TRadioGroup::clicked, this, &TOpen::RadioGroup1Click);
-    Bind(RadioGroup2, &TRadioGroup::clicked, this, &TOpen::RadioGroup2Click);
-    Bind(UpDown1, &TUpDown::clicked, this, &TOpen::UpDown1Click);
-}
 
 // --- Loading and exit --------------------------------------------------------
 

@@ -1,0 +1,56 @@
+#pragma once
+// Every text of the main window, in one place.
+
+namespace trevalon::open_text {
+
+inline constexpr char kCaption[] = "計測データ修正　TREVALON Ver5";
+inline constexpr char kFile[] = "ファイル";
+inline constexpr char kFileHint[] = "データファイル読み込み";
+inline constexpr char kInterpolate[] = "補　間";
+inline constexpr char kDeleteIdentical[] = "同一削除";
+inline constexpr char kDeleteIdenticalHint[] = "連続する同一データ削除";
+inline constexpr char kExit[] = "終　了";
+inline constexpr char kLegendHint[] = "クリックしてチャンネル指定";
+inline constexpr char kCredit[] = "TREVALON Project";
+inline constexpr char kFilter[] = "計測データファイル(*.csv);;すべて(*.*)";
+inline constexpr char kChannelSelection[] = "チャンネル選択";
+inline constexpr char kChannelSelectionHint[] = "表示チャンネル選択";
+inline constexpr char kChannelRange[] = "チャンネル範囲";
+inline constexpr char kChannelRangeHint[] = "チャンネル範囲の選択";
+inline constexpr char kCommonAxis[] = "共通軸";
+inline constexpr char kCommonHint[] = "共通チャンネル指定";
+inline constexpr char kChannel[] = "チャンネル";
+inline constexpr char kSingleHint[] = "特定チャンネル指定";
+inline constexpr char kStep[] = "ステップ";
+inline constexpr char kTilde[] = "～";
+inline constexpr char kReset[] = "リセット";
+inline constexpr char kResetHint[] = "表示範囲を初期値に戻す";
+inline constexpr char kBack[] = "戻る";
+inline constexpr char kBackHint[] = "１ステップ戻る";
+inline constexpr char kGraph[] = "グラフ";
+inline constexpr char kGraphHint[] = "グラフを描く";
+inline constexpr char kMenuFile[] = "ファイル";
+inline constexpr char kMenuOpen[] = "ファイルを開く";
+inline constexpr char kMenuExit[] = "終了";
+inline constexpr char kMenuEdit[] = "編集";
+inline constexpr char kMenuStep[] = "ステップ";
+inline constexpr char kMenuHelp[] = "ヘルプ";
+inline constexpr char kMenuHowTo[] = "使い方";
+inline constexpr char kMenuVersion[] = "バージョン情報";
+inline constexpr char kConfirmCaption[] = "修正データ保存確認";
+inline constexpr char kConfirmLoad[] = "データが修正されていますが，保存せずに新規データファイルを読み込みますか？";
+inline constexpr char kConfirmExit[] = "データが修正されていますが，保存せずに終了しますか？";
+inline constexpr char kNoFile[] = "データファイルが指定されておりません";
+inline constexpr char kHelpFailed[] = "インターネットエクスプローラの起動に失敗しました　　　　";
+inline constexpr char kHelpCaption[] = "readme.htm呼び出しエラー";
+inline constexpr char kRangeError[] = "このチャンネル範囲を選択することはできません";
+inline constexpr char kRangeCaption[] = "チャンネル選択エラー";
+inline constexpr char kChannels[] = "チャンネル";
+inline constexpr char kData[] = "データ";
+inline constexpr char kLoading[] = "データファイルを読み込んでいます…";
+inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
+inline constexpr char kWindowError[] = "表示範囲エラー";
+inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";
+inline constexpr char kFirstBelowOne[] = "表示開始データ番号には1以上の整数を指定してください";
+
+}  // namespace trevalon::open_text
