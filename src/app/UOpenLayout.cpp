@@ -147,19 +147,18 @@ void TOpen::BuildPanel()
     RadioGroup2->setToolTip(T(text::kChannelRangeHint));
     RadioGroup2->SetItemIndex(1);
     Label5 = PlaceLabel(p, 8, 227, T(text::kCommonAxis));
-    Edit5 = Place<QLineEdit>(p, 80, 224, 33, 21, "1");
-    Edit5->setToolTip(T(text::kCommonHint));
-    UpDown2 = Place<TUpDown>(p, 113, 224, 16, 21, Edit5);
-    UpDown2->setToolTip(T(text::kCommonHint));
-    UpDown2->SetRange(1, 100);
-    UpDown2->SetPosition(1);
+    // A channel box with its up-down: channels 1 to 100 until a load.
+    auto channelBox = [p](int y, int position, const char* hint, QLineEdit*& box, TUpDown*& upDown) {
+        box = Place<QLineEdit>(p, 80, y, 33, 21, QString::number(position));
+        box->setToolTip(T(hint));
+        upDown = Place<TUpDown>(p, 113, y, 16, 21, box);
+        upDown->setToolTip(T(hint));
+        upDown->SetRange(1, 100);
+        upDown->SetPosition(position);
+    };
+    channelBox(224, 1, text::kCommonHint, Edit5, UpDown2);
     Label1 = PlaceLabel(p, 8, 256, T(text::kChannel));
-    Edit1 = Place<QLineEdit>(p, 80, 256, 33, 21, "2");
-    Edit1->setToolTip(T(text::kSingleHint));
-    UpDown1 = Place<TUpDown>(p, 113, 256, 16, 21, Edit1);
-    UpDown1->setToolTip(T(text::kSingleHint));
-    UpDown1->SetRange(1, 100);
-    UpDown1->SetPosition(2);
+    channelBox(256, 2, text::kSingleHint, Edit1, UpDown1);
     Edit1->setEnabled(false);
     UpDown1->setEnabled(false);
     Label3 = PlaceLabel(p, 160, 272, T(text::kStep));
