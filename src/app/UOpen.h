@@ -105,6 +105,11 @@ public:
     void UpDown1Click();
     void ChooseStep(QAction* item, int step);
     void BtnEraiseClick();
+    // Point picking (UOpenPick.cpp): a click on the graph or the legend,
+    // pixel coordinates relative to the control; the main window's "補　間".
+    void MyGraph1MouseDown(int x, int y);
+    void Image1MouseDown(int x, int y);
+    void Button7Click();
 
     // False, after a warning, for a step below 1: paging with it would
     // leave the record.

@@ -29,6 +29,7 @@ void TMeasureSet::FillColourTable()
 
 void TMeasureSet::SetChannelCount(int c)
 {
+    ++revision_;
     if (c < 0 || c > kMaxChannels) throw std::out_of_range("channel count outside 0..100");
     for (int i = c; i < channels_; ++i) headers_[static_cast<size_t>(i)] = TChannelHeader{};
     for (auto& row : headerRows_) row.resize(static_cast<size_t>(c));
@@ -38,6 +39,7 @@ void TMeasureSet::SetChannelCount(int c)
 
 void TMeasureSet::SetDataCount(int n)
 {
+    ++revision_;
     rows_.Resize(n, channels_);
 }
 
@@ -66,6 +68,7 @@ void TMeasureSet::SetCell(int col, int row, std::string_view text)
         throw std::out_of_range("cell outside the data table");
     if (col == 0) return;
     if (row < kHeaderRows) {
+        ++revision_;
         headerRows_[static_cast<size_t>(row)][static_cast<size_t>(col - 1)] = text;
         return;
     }
@@ -74,23 +77,27 @@ void TMeasureSet::SetCell(int col, int row, std::string_view text)
 
 void TMeasureSet::SetValueText(int c, int k, std::string_view text)
 {
+    ++revision_;
     if (c < 1 || c > channels_ || k < 1 || k > DataCount()) throw std::out_of_range("value outside the data table");
     rows_.SetField(k - 1, c - 1, text);
 }
 
 void TMeasureSet::DeleteData(int k, int count)
 {
+    ++revision_;
     rows_.Erase(k - 1, count);
 }
 
 void TMeasureSet::SetHeaderRow(int row, std::vector<std::string> fields)
 {
+    ++revision_;
     fields.resize(static_cast<size_t>(channels_));
     headerRows_.at(static_cast<size_t>(row)) = std::move(fields);
 }
 
 void TMeasureSet::TakeRecord(TMeasureSet&& other)
 {
+    ++revision_;
     channels_ = other.channels_;
     headers_ = std::move(other.headers_);
     headerRows_ = std::move(other.headerRows_);

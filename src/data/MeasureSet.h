@@ -65,7 +65,11 @@ public:
 
     // Builders for the record reader: append data k = N + 1 whose line (C
     // fields joined by commas) is kept in an adopted block or copied.
-    RowStore& Rows() { return rows_; }
+    RowStore& Rows()
+    {
+        ++revision_;
+        return rows_;
+    }
     void SetHeaderRow(int row, std::vector<std::string> fields);
 
     // Takes the record content (channels, headers, table) of other; the file
@@ -85,6 +89,10 @@ public:
     bool Modified() const { return modified_; }
     void SetModified(bool on) { modified_ = on; }
 
+    // Grows with every change of the channels, the headers or the table, so
+    // a reader can tell whether numbers it derived are still current.
+    uint64_t Revision() const { return revision_; }
+
 private:
     int channels_ = 0;
     std::array<TChannelHeader, kMaxChannels> headers_;
@@ -94,6 +102,7 @@ private:
     std::string fileName_;
     bool loaded_ = false;
     bool modified_ = false;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace trevalon

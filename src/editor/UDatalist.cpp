@@ -320,3 +320,19 @@ void TDataList::Button2Click()
 }
 
 }  // namespace trevalon
+
+namespace trevalon {
+
+// --- Corrections (to be built) -----------------------------------------------
+
+void TDataList::Button3Click() {}
+void TDataList::N1Click() {}
+void TDataList::CheckBox1Click() {}
+void TDataList::CheckBox2Click() {}
+void TDataList::Button5Click() {}
+void TDataList::Button9Click() {}
+void TDataList::StringGrid1DblClick() {}
+void TDataList::Button10Click() {}
+void TDataList::ClearUndo() {}
+
+}  // namespace trevalon

@@ -67,6 +67,18 @@ public:
     void Button2Click();
     // A click on a data cell (also a move of the current row by program).
     void StringGrid1Click();
+    // Corrections: row deletion, interpolation, constant addition, undo.
+    void Button3Click();
+    void N1Click();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void Button5Click();
+    void Button9Click();
+    void StringGrid1DblClick();
+    void Button10Click();
+    // Drops the undo record and disables undo: its values no longer belong
+    // to the rows they came from.
+    void ClearUndo();
 
     // The common step of every correction: modified flag, status text, exit
     // button of the main window disabled.

@@ -1,0 +1,1 @@
+#include "Corrections.h"

@@ -1,0 +1,1 @@
+#include "Picking.h"

@@ -1,0 +1,3 @@
+#include "editor/Corrections.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "examine/IdenticalRuns.h"
+
+#include <gtest/gtest.h>

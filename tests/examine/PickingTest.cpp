@@ -1,0 +1,3 @@
+#include "examine/Picking.h"
+
+#include <gtest/gtest.h>
