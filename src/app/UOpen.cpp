@@ -35,11 +35,20 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 void TOpen::LoadRecord()
 {
-    TMeasureSet& data = *w_.Data;
-    if (data.Modified() && !Dialogs().Question(this, T(text::kConfirmLoad), T(text::kConfirmCaption))) return;
+    if (!ConfirmLoad()) return;
     const QString path = Dialogs().OpenFile(this, T(text::kFilter));
     if (path.isEmpty()) return;
+    LoadFile(path);
+}
 
+bool TOpen::ConfirmLoad()
+{
+    return !w_.Data->Modified() || Dialogs().Question(this, T(text::kConfirmLoad), T(text::kConfirmCaption));
+}
+
+bool TOpen::LoadFile(const QString& path)
+{
+    TMeasureSet& data = *w_.Data;
     // The record is read into a fresh data set and swapped in only when
     // complete: a refused or cancelled file leaves everything as it was.
     TMeasureSet fresh;
@@ -51,12 +60,13 @@ void TOpen::LoadRecord()
         });
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kReadErrorCaption));
-        return;
+        return false;
     }
-    if (!complete) return;
+    if (!complete) return false;
     w_.DataList->Model()->BeginReset();
     data.TakeRecord(std::move(fresh));
     w_.DataList->Model()->EndReset();
+    w_.DataList->RecordLoaded();
 
     data.SetFileName(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
     Label4->SetText(path);
@@ -73,14 +83,14 @@ void TOpen::LoadRecord()
     UpDown2->SetRange(UpDown2->Min(), data.ChannelCount());
     StepWindow.Reset(data.DataCount());
     SetBoxInteger(Edit3, data.DataCount());
-    w_.SimuDel->Label9->SetText(QString::number(data.DataCount()));
-    w_.SimuDel->ClearList();
+    w_.SimuDel->RecordLoaded();
     data.SetModified(false);
     w_.DataList->Label5->SetText("");
     BtnEraise->setEnabled(true);
     MyGraph1->Clear(kWhite);
     MyGraph1->DrawWaku();
     Image2->show();
+    return true;
 }
 
 void TOpen::ShowDataCount()

@@ -92,6 +92,11 @@ public:
 
     // Handlers.
     void LoadRecord();
+    // The load after the open dialog: reads the file and, when the record is
+    // taken, fills every window; a refused file warns and changes nothing.
+    bool LoadFile(const QString& path);
+    // True when nothing is unsaved, or the user agrees to drop it.
+    bool ConfirmLoad();
     void ExitProgram();
     void Panel1Click();
     void N7Click();

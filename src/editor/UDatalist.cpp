@@ -334,5 +334,6 @@ void TDataList::Button9Click() {}
 void TDataList::StringGrid1DblClick() {}
 void TDataList::Button10Click() {}
 void TDataList::ClearUndo() {}
+void TDataList::RecordLoaded() {}
 
 }  // namespace trevalon

@@ -76,6 +76,8 @@ public:
     void Button9Click();
     void StringGrid1DblClick();
     void Button10Click();
+    // A new record has been taken into the data set (the model is reset).
+    void RecordLoaded();
     // Drops the undo record and disables undo: its values no longer belong
     // to the rows they came from.
     void ClearUndo();

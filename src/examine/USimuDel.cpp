@@ -2,6 +2,7 @@
 
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
+#include "data/MeasureSet.h"
 
 namespace trevalon {
 
@@ -25,5 +26,11 @@ void TSimuDel::Open()
 }
 
 void TSimuDel::ClearList() {}
+
+void TSimuDel::RecordLoaded()
+{
+    Label9->SetText(QString::number(w_.Data->DataCount()));
+    ClearList();
+}
 
 }  // namespace trevalon

@@ -20,6 +20,9 @@ public:
     void Open();
     // Empties the deletion listing.
     void ClearList();
+    // A new record has been loaded: the remaining count shows its data count
+    // and the listing is emptied.
+    void RecordLoaded();
 
 private:
     TWindows& w_;
