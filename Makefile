@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 # ccache, when present, shares compiled objects between checkouts.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps configure build run test bench screenshots sanitize clean
 
