@@ -4,6 +4,7 @@
 
 #include "data/Color.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,18 @@ namespace trevalon {
 
 enum class PenStyle { Solid, Dot };
 
+// Pixel coordinates of line ends: far-off data map far outside the picture,
+// and a line towards such a point must keep its direction.
+using Coord = std::int64_t;
+
 struct Point {
-    int x;
-    int y;
+    Coord x;
+    Coord y;
 };
+
+// Line ends lie within ±kFarLimit on both axes; a canvas holds coordinates
+// beyond it to the limit, so callers bring such ends in along their line.
+inline constexpr Coord kFarLimit = Coord{1} << 60;
 
 class ICanvas {
 public:
@@ -30,10 +39,11 @@ public:
     virtual void SetBrushColor(TColor colour) = 0;
     virtual TColor BrushColor() const = 0;
 
-    virtual void MoveTo(int x, int y) = 0;
+    virtual void MoveTo(Coord x, Coord y) = 0;
     // From the pen position to (x, y), which becomes the pen position; the
-    // end pixel itself is left for the next line.
-    virtual void LineTo(int x, int y) = 0;
+    // end pixel itself is left for the next line. A line covers the same
+    // pixels wherever its ends lie, inside the picture or not.
+    virtual void LineTo(Coord x, Coord y) = 0;
     // LineTo through each of n points in turn.
     virtual void PolylineTo(const Point* points, int n)
     {
@@ -46,7 +56,7 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual int TextWidth(const std::string& text) = 0;
     virtual int TextHeight(const std::string& text) = 0;
-    // Filled with the brush and outlined with the pen.
+    // Filled with the brush and outlined with the pen, its style included.
     virtual void Ellipse(int left, int top, int right, int bottom) = 0;
     virtual void Polygon(const std::vector<Point>& points) = 0;
 };

@@ -1,7 +1,10 @@
 #include "GraphModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace trevalon {
 
@@ -16,6 +19,39 @@ int TruncPixel(double v)
 }
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Positions within this reach fit an int and go the quick way.
+constexpr double kNear = 1 << 30;
+
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int Int4 __attribute__((vector_size(16)));
+typedef long long Long4 __attribute__((vector_size(32)));
+
+// The linear mapping of n values, four at a time: the same operations in
+// the same order as AxisMap::Exact, so the same pixels. A value that is not
+// finite, or lands beyond kNear, is left to the exact path (near false).
+__attribute__((target_clones("avx2", "default"))) void NearLinear(const float* v, int n, double origin,
+                                                                  double sign, double start, double step,
+                                                                  double pitch, int* pixel, bool* near)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Float4 f;
+        std::memcpy(&f, v + k, sizeof f);
+        const Double4 r = origin + sign * (((__builtin_convertvector(f, Double4) - start) / step) * pitch);
+        const Long4 in = (r < kNear) & (r > -kNear);
+        const Int4 t = __builtin_convertvector(reinterpret_cast<Double4>(reinterpret_cast<Long4>(r) & in), Int4);
+        std::memcpy(pixel + k, &t, sizeof t);
+        for (int j = 0; j < 4; ++j) near[k + j] = in[j] != 0;
+    }
+    for (; k < n; ++k) {
+        const double r = origin + sign * (((static_cast<double>(v[k]) - start) / step) * pitch);
+        near[k] = r < kNear && r > -kNear;
+        pixel[k] = near[k] ? static_cast<int>(r) : 0;
+    }
+}
 
 int Half(int v) { return v / 2; }
 
@@ -39,17 +75,40 @@ struct GraphModel::Axis {
 GraphModel::Axis GraphModel::AxisX() { return {NGridX, LinearX, SValueX, VValueX}; }
 GraphModel::Axis GraphModel::AxisY() { return {NGridY, LinearY, SValueY, VValueY}; }
 
-bool GraphModel::AxisMap::Map(float v, int& pixel) const
+double GraphModel::AxisMap::Exact(float v) const
 {
     // The order of the operations is part of the mapping: difference or
     // quotient, then the step, then the integer pitch, then the origin.
+    double r;
     if (linear) {
-        pixel = TruncPixel(origin + sign * (((static_cast<double>(v) - start) / step) * pitch));
-        return true;
+        r = origin + sign * (((static_cast<double>(v) - start) / step) * pitch);
+    } else {
+        if (!(v > 0) || start == 0) return kNaN;
+        r = origin + sign * ((std::log10(static_cast<double>(v) / start) / logStep) * pitch);
     }
-    if (!(v > 0) || start == 0) return false;
-    pixel = TruncPixel(origin + sign * ((std::log10(static_cast<double>(v) / start) / logStep) * pitch));
+    // Values that are not finite end here too, whatever the axis.
+    return std::isfinite(r) ? std::trunc(r) : kNaN;
+}
+
+bool GraphModel::AxisMap::Map(float v, int& pixel) const
+{
+    const double r = Exact(v);
+    if (std::isnan(r)) return false;
+    pixel = TruncPixel(r);
     return true;
+}
+
+void GraphModel::AxisMap::Near(const float* v, int n, int* pixel, bool* near) const
+{
+    if (linear) {
+        NearLinear(v, n, origin, sign, start, step, pitch, pixel, near);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        const double r = Exact(v[k]);
+        near[k] = std::fabs(r) < kNear;
+        pixel[k] = near[k] ? static_cast<int>(r) : 0;
+    }
 }
 
 GraphModel::AxisMap GraphModel::MapOfX() const
@@ -75,8 +134,8 @@ constexpr double kMantissas[] = {1, 2, 2.5, 5};
 constexpr double kMargin = 0.001;
 
 // The first c·q (q from 1e-10 up by factors of 10) whose divisions hold
-// the maximum. An infinite maximum ends with an infinite step rather than
-// searching for ever.
+// the maximum. The maximum is finite; without a division to hold it the
+// search ends at an infinite step rather than never.
 double LinearStep(int divisions, double maximum)
 {
     for (double q = 1e-10; std::isfinite(q); q *= 10) {
@@ -100,7 +159,7 @@ void GraphModel::ScaleUnit(Axis axis, int n, const float* values)
 {
     double maximum = 0;
     for (int i = 0; i < n; ++i) {
-        if (values[i] > maximum) maximum = values[i];
+        if (values[i] > maximum && std::isfinite(values[i])) maximum = values[i];
     }
     if (axis.linear) {
         axis.start = 0;
@@ -116,6 +175,7 @@ void GraphModel::ScaleUnit1(Axis axis, int n, const float* values, const ScaleEr
     double maximum = 0;
     bool negative = false;
     for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) continue;
         double v = values[i];
         if (v < 0) {
             negative = true;
@@ -174,8 +234,9 @@ bool GraphModel::zero_string(std::string_view text)
 
 int GraphModel::sub_scale(float step, std::string& format)
 {
-    if (!(step > 0)) return 0;
-    float s = static_cast<float>(step * 1.000001);
+    if (!(step > 0) || !std::isfinite(step)) return 0;
+    // The largest steps would overflow; their leading digit is that of the limit.
+    float s = static_cast<float>(std::min(step * 1.000001, static_cast<double>(std::numeric_limits<float>::max())));
     const float s0 = s;
     int d = 0;
     if (s >= 1) {
@@ -315,28 +376,85 @@ void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::
 
 // --- Series ----------------------------------------------------------------
 
+namespace {
+
+// A line with an end beyond the canvas's reach: only its part within the
+// reach is drawn, found in extended precision so that it keeps its
+// direction. The pen ends at (x1, y1), or as near to it as the canvas holds.
+void FarLine(ICanvas& canvas, double x0, double y0, double x1, double y1)
+{
+    constexpr long double kReach = kFarLimit;  // exact: a power of two
+    const long double p[2] = {x0, y0};
+    const long double d[2] = {static_cast<long double>(x1) - x0, static_cast<long double>(y1) - y0};
+    long double t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (std::fabs(p[axis]) > kReach) t0 = 2;  // parallel to the reach, outside it
+            continue;
+        }
+        long double ta = (-kReach - p[axis]) / d[axis], tb = (kReach - p[axis]) / d[axis];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    auto hold = [&](long double v) { return static_cast<Coord>(std::clamp(v, -kReach, kReach)); };
+    if (t0 > t1) {
+        canvas.MoveTo(hold(x1), hold(y1));
+        return;
+    }
+    // Ends within the reach are taken as they are, not recomputed.
+    canvas.MoveTo(hold(t0 == 0 ? p[0] : p[0] + t0 * d[0]), hold(t0 == 0 ? p[1] : p[1] + t0 * d[1]));
+    canvas.LineTo(hold(t1 == 1 ? x1 : p[0] + t1 * d[0]), hold(t1 == 1 ? y1 : p[1] + t1 * d[1]));
+}
+
+constexpr double kReach = kFarLimit;
+
+bool WithinReach(double x, double y) { return std::fabs(x) <= kReach && std::fabs(y) <= kReach; }
+
+}  // namespace
+
 void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* y) const
 {
     const AxisMap mx = MapOfX(), my = MapOfY();
-    constexpr int kBatch = 4096;
-    Point batch[kBatch];
+    constexpr int kBlock = 1024;
+    int px[kBlock], py[kBlock];
+    bool nearX[kBlock], nearY[kBlock];
+    Point batch[kBlock];
     int count = 0;
-    bool first = true;
-    for (int i = 0; i < n; ++i) {
-        int px = 0, py = 0;
-        if (!mx.Map(x[i], px) || !my.Map(y[i], py)) continue;
-        if (first) {
-            canvas.MoveTo(px, py);
-            first = false;
-            continue;
+    bool started = false;
+    double lastX = 0, lastY = 0;  // the last point placed, truncated but not held
+    for (int from = 0; from < n; from += kBlock) {
+        const int m = std::min(kBlock, n - from);
+        mx.Near(x + from, m, px, nearX);
+        my.Near(y + from, m, py, nearY);
+        for (int k = 0; k < m; ++k) {
+            double fx = px[k], fy = py[k];
+            if (!(nearX[k] && nearY[k])) {
+                // Not placed at all (left out and bridged), or far off.
+                fx = mx.Exact(x[from + k]);
+                fy = my.Exact(y[from + k]);
+                if (std::isnan(fx) || std::isnan(fy)) continue;
+            }
+            const bool reach = WithinReach(fx, fy);
+            if (!started) {
+                started = true;
+                // A far first point only parks the pen; its line is found
+                // with the next point.
+                canvas.MoveTo(static_cast<Coord>(std::clamp(fx, -kReach, kReach)),
+                              static_cast<Coord>(std::clamp(fy, -kReach, kReach)));
+            } else if (reach && WithinReach(lastX, lastY)) {
+                batch[count++] = {static_cast<Coord>(fx), static_cast<Coord>(fy)};
+            } else {
+                canvas.PolylineTo(batch, count);
+                count = 0;
+                FarLine(canvas, lastX, lastY, fx, fy);
+            }
+            lastX = fx;
+            lastY = fy;
         }
-        batch[count++] = {px, py};
-        if (count == kBatch) {
-            canvas.PolylineTo(batch, count);
-            count = 0;
-        }
+        canvas.PolylineTo(batch, count);
+        count = 0;
     }
-    canvas.PolylineTo(batch, count);
 }
 
 bool GraphModel::MarkerPoint(float x, float y, int& px, int& py, bool& stop) const

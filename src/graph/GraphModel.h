@@ -42,11 +42,13 @@ public:
     // logarithmic axis they cannot lay out.
     using ScaleError = std::function<void(const std::string& text, const std::string& caption)>;
 
-    // Column of x, or false when a logarithmic axis cannot place it.
+    // Column of x, or false when it cannot be placed: not finite, or not
+    // positive on a logarithmic axis. Far-off columns are held to ±2^30.
     bool MapX(float x, int& px) const;
     bool MapY(float y, int& py) const;
 
     // Range from values that are not negative (start 0 on a linear axis).
+    // Values that are not finite take no part.
     void XScaleUnit(int n, const float* values);
     void YScaleUnit(int n, const float* values);
     // Range from signed values: symmetric about 0 when any is negative.
@@ -56,7 +58,7 @@ public:
     static std::string _round_number(float value);
     static bool zero_string(std::string_view text);
     // Label format for a grid step and the minor divisions it suits; 0 and
-    // format untouched when the step is not positive.
+    // format untouched when the step is not positive or not finite.
     static int sub_scale(float step, std::string& format);
 
     void Clear(ICanvas& canvas, TColor colour) const;
@@ -76,7 +78,11 @@ private:
         double logStep;  // log10 of the ratio, on a logarithmic axis
         bool linear;
         int sign;  // +1 rightwards, -1 upwards
+        // The pixel position before truncation; NaN when v cannot be placed.
+        double Exact(float v) const;
         bool Map(float v, int& pixel) const;
+        // Columns (or rows) of n values, those within ±2^30 marked near.
+        void Near(const float* v, int n, int* pixel, bool* near) const;
     };
     AxisMap MapOfX() const;
     AxisMap MapOfY() const;

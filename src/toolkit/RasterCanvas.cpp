@@ -6,13 +6,162 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 namespace trevalon {
 
 uint32_t ToRgb(TColor c) { return 0xFF000000u | (static_cast<uint32_t>(Red(c)) << 16) | (Green(c) << 8) | Blue(c); }
 TColor FromRgb(uint32_t rgb) { return RGBColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+namespace {
+
+// Products of two line lengths need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+Wide FloorDiv(Wide a, Wide b)  // b > 0
+{
+    Wide q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+
+Wide CeilDiv(Wide a, Wide b) { return -FloorDiv(-a, b); }
+
+Coord Hold(Coord v) { return std::clamp(v, -kFarLimit, kFarLimit); }
+Point Hold(Point p) { return {Hold(p.x), Hold(p.y)}; }
+
+// A line as the drawing loop walks it: a pixels along the major axis (the
+// end pixel left out), pixel m standing j(m) = floor((2mb + a) / 2a) steps
+// along the minor axis. Ties step towards the end.
+struct Walk {
+    Coord a = 0, b = 0;  // major and minor lengths
+    bool xMajor = true;
+    int sx = 1, sy = 1;
+    // The stretch drawn: pixels first … first + count − 1 of the line.
+    Coord first = 0, count = 0;
+    Coord x = 0, y = 0;  // pixel first
+    // 2(first + 1)b − (2j + 1)a: after a pixel the minor axis steps when it
+    // is not negative.
+    Coord err = 0;
+
+    void Step()
+    {
+        if (xMajor) {
+            x += sx;
+        } else {
+            y += sy;
+        }
+        if (err >= 0) {
+            if (xMajor) {
+                y += sy;
+            } else {
+                x += sx;
+            }
+            err -= 2 * a;
+        }
+        err += 2 * b;
+    }
+};
+
+Walk Whole(Point p0, Point p1)
+{
+    Walk w;
+    const Coord dx = p1.x - p0.x, dy = p1.y - p0.y;
+    w.sx = dx < 0 ? -1 : 1;
+    w.sy = dy < 0 ? -1 : 1;
+    const Coord ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    w.xMajor = ax >= ay;
+    w.a = std::max(ax, ay);
+    w.b = std::min(ax, ay);
+    w.count = w.a;
+    w.x = p0.x;
+    w.y = p0.y;
+    w.err = 2 * w.b - w.a;
+    return w;
+}
+
+// Pixel centres [left, right] × [top, bottom] that can show.
+struct Box {
+    Coord left, top, right, bottom;
+};
+
+// The stretch of the line from p0 to p1 whose pixels lie in the box, with
+// the stepping state the whole line has there: clipping changes no pixel.
+Walk Visible(Point p0, Point p1, const Box& box)
+{
+    Walk w = Whole(p0, p1);
+    w.count = 0;
+    if (w.a == 0) return w;
+    // Major axis: start M0, direction sM, bounds [mLo, mHi]; minor likewise.
+    const Coord M0 = w.xMajor ? p0.x : p0.y, N0 = w.xMajor ? p0.y : p0.x;
+    const int sM = w.xMajor ? w.sx : w.sy, sN = w.xMajor ? w.sy : w.sx;
+    const Coord mLo = w.xMajor ? box.left : box.top, mHi = w.xMajor ? box.right : box.bottom;
+    const Coord nLo = w.xMajor ? box.top : box.left, nHi = w.xMajor ? box.bottom : box.right;
+    // Pixel indices m allowed by the major axis, and minor steps j by the other.
+    Wide lo = std::max<Wide>(0, sM > 0 ? mLo - M0 : M0 - mHi);
+    Wide hi = std::min<Wide>(w.a - 1, sM > 0 ? mHi - M0 : M0 - mLo);
+    const Coord jLo = sN > 0 ? nLo - N0 : N0 - nHi;
+    const Coord jHi = sN > 0 ? nHi - N0 : N0 - nLo;
+    if (jHi < 0) return w;
+    if (w.b == 0) {
+        if (jLo > 0) return w;
+    } else {
+        // j(m) ≥ J  ⇔  2mb ≥ (2J − 1)a;  j(m) ≤ J  ⇔  2mb ≤ (2J + 1)a − 1.
+        if (jLo > 0) lo = std::max(lo, CeilDiv(Wide(2 * jLo - 1) * w.a, Wide(2) * w.b));
+        hi = std::min(hi, FloorDiv(Wide(2 * jHi + 1) * w.a - 1, Wide(2) * w.b));
+    }
+    if (lo > hi) return w;
+    const Coord m = static_cast<Coord>(lo);
+    const Coord j = static_cast<Coord>(FloorDiv(Wide(2) * m * w.b + w.a, Wide(2) * w.a));
+    w.first = m;
+    w.count = static_cast<Coord>(hi - lo) + 1;
+    w.err = static_cast<Coord>(Wide(2) * (m + 1) * w.b - Wide(2 * j + 1) * w.a);
+    const Coord major = M0 + sM * m, minor = N0 + sN * j;
+    w.x = w.xMajor ? major : minor;
+    w.y = w.xMajor ? minor : major;
+    return w;
+}
+
+// Lines up to this long find their minor steps by a fixed-point product:
+// floor(N · ceil(2^45 / 2a) / 2^45) = floor(N / 2a) holds for every
+// N ≤ 2ab + a when a ≤ 2^14.
+constexpr Coord kFixedMax = Coord{1} << 14;
+constexpr int kFixedShift = 45;
+
+// A stretch wholly inside the picture in one colour, no pattern, one pixel wide.
+void SolidWalk(uint32_t* bits, ptrdiff_t stride, const Walk& w, uint32_t on)
+{
+    const ptrdiff_t major = w.xMajor ? w.sx : w.sy * stride;
+    const ptrdiff_t minor = w.xMajor ? w.sy * stride : w.sx;
+    ptrdiff_t at = w.y * stride + w.x;
+    if (w.a <= kFixedMax) {
+        // No compare carried from pixel to pixel: j is read off a running sum.
+        const uint64_t d = 2 * static_cast<uint64_t>(w.a);
+        const uint64_t mul = ((uint64_t{1} << kFixedShift) + d - 1) / d;
+        uint64_t sum = (2 * static_cast<uint64_t>(w.first) * static_cast<uint64_t>(w.b) + static_cast<uint64_t>(w.a)) * mul;
+        const uint64_t inc = 2 * static_cast<uint64_t>(w.b) * mul;
+        at -= static_cast<ptrdiff_t>(sum >> kFixedShift) * minor;
+        for (Coord k = 0; k < w.count; ++k) {
+            bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
+            at += major;
+            sum += inc;
+        }
+        return;
+    }
+    Coord err = w.err;
+    const Coord a2 = 2 * w.a, b2 = 2 * w.b;
+    for (Coord k = 0; k < w.count; ++k) {
+        bits[at] = on;
+        at += major;
+        if (err >= 0) {
+            at += minor;
+            err -= a2;
+        }
+        err += b2;
+    }
+}
+
+}  // namespace
 
 RasterCanvas::RasterCanvas(int width, int height)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), font_(CanvasFont())
@@ -25,117 +174,96 @@ TColor RasterCanvas::Pixel(int x, int y) const
     return FromRgb(image_.pixel(x, y));
 }
 
-void RasterCanvas::Plot(int x, int y, uint32_t rgb)
-{
-    const int w = penWidth_;
-    const int width = image_.width(), height = image_.height();
-    if (w == 1) {
-        if (x >= 0 && x < width && y >= 0 && y < height) bits_[static_cast<ptrdiff_t>(y) * stride_ + x] = rgb;
-        return;
-    }
-    const int x0 = x - w / 2, y0 = y - w / 2;
-    for (int yy = std::max(y0, 0); yy < std::min(y0 + w, height); ++yy) {
-        for (int xx = std::max(x0, 0); xx < std::min(x0 + w, width); ++xx)
-            bits_[static_cast<ptrdiff_t>(yy) * stride_ + xx] = rgb;
-    }
-}
+void RasterCanvas::MoveTo(Coord x, Coord y) { pen_ = Hold(Point{x, y}); }
 
-// Bresenham from (x0, y0) up to, not including, (x1, y1).
-void RasterCanvas::Segment(int x0, int y0, int x1, int y1)
+void RasterCanvas::LineTo(Coord x, Coord y)
 {
-    const uint32_t on = ToRgb(penColour_);
-    const uint32_t off = ToRgb(brushColour_);
-    const bool dotted = penStyle_ == PenStyle::Dot;
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    const int width = image_.width(), height = image_.height();
-    auto inside = [&](int x, int y) { return x >= 0 && x < width && y >= 0 && y < height; };
-    if (!dotted && penWidth_ == 1 && inside(x0, y0) && inside(x1, y1)) {
-        // The common case of a series: no clipping, no pattern, no stamp.
-        // One loop per major axis, the minor step taken without a branch.
-        uint32_t* p = bits_ + static_cast<ptrdiff_t>(y0) * stride_ + x0;
-        const ptrdiff_t major = dx >= -dy ? sx : sy * stride_;
-        const ptrdiff_t minor = dx >= -dy ? sy * stride_ : sx;
-        const long a = dx >= -dy ? dx : -dy;  // steps along the major axis
-        const long b = dx >= -dy ? -dy : dx;  // steps along the minor axis
-        long err = 2 * b - a;
-        for (long n = a; n > 0; --n) {
-            *p = on;
-            const long take = err >= 0 ? -1 : 0;  // all ones when the minor axis steps
-            p += major + (minor & take);
-            err += 2 * b - (2 * a & take);
-        }
-        return;
-    }
-    int err = dx + dy;
-    long step = 0;
-    while (x0 != x1 || y0 != y1) {
-        Plot(x0, y0, dotted && (step & 1) ? off : on);
-        ++step;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
-
-void RasterCanvas::TakePixels()
-{
-    bits_ = reinterpret_cast<uint32_t*>(image_.bits());
-    stride_ = image_.bytesPerLine() / 4;
-}
-
-void RasterCanvas::LineTo(int x, int y)
-{
-    TakePixels();
-    LineToNoFetch(x, y);
+    const Point to{x, y};
+    PolylineTo(&to, 1);
 }
 
 void RasterCanvas::PolylineTo(const Point* points, int n)
 {
-    TakePixels();
+    if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
+        SolidPolyline(points, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        // A step that stays on its pixel paints nothing.
-        if (points[i].x != pen_.x || points[i].y != pen_.y) LineToNoFetch(points[i].x, points[i].y);
+        const Point to = Hold(points[i]);
+        PenLine(pen_, to);
+        pen_ = to;
     }
 }
 
-void RasterCanvas::LineToNoFetch(int x, int y)
+void RasterCanvas::PrepareShortLines()
 {
-    const Point from = pen_;
-    pen_ = {x, y};
-    const int w = image_.width(), h = image_.height();
-    auto inside = [&](Point p) { return p.x >= -8 && p.x < w + 8 && p.y >= -8 && p.y < h + 8; };
-    if (inside(from) && inside(pen_)) {
-        Segment(from.x, from.y, x, y);
-        return;
-    }
-    // A line from far outside: clip it to a margin around the picture
-    // first (Liang-Barsky), so its length never costs more than the picture.
-    double t0 = 0, t1 = 1;
-    const double ddx = static_cast<double>(x) - from.x, ddy = static_cast<double>(y) - from.y;
-    const double lo[2] = {-8.0, -8.0}, hi[2] = {w + 8.0, h + 8.0};
-    const double p0[2] = {static_cast<double>(from.x), static_cast<double>(from.y)}, d[2] = {ddx, ddy};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (d[axis] == 0) {
-            if (p0[axis] < lo[axis] || p0[axis] > hi[axis]) return;
-            continue;
+    shortStride_ = image_.bytesPerLine() / 4;
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            Walk w = Whole({0, 0}, {dx, dy});
+            ptrdiff_t offsets[3] = {0, 0, 0};
+            for (Coord k = 0; k < w.count; ++k, w.Step()) offsets[k] = w.y * shortStride_ + w.x;
+            shortLines_[(dy + 3) * 7 + dx + 3] = {offsets[1], offsets[2]};
         }
-        double ta = (lo[axis] - p0[axis]) / d[axis], tb = (hi[axis] - p0[axis]) / d[axis];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return;
     }
-    const int ax = static_cast<int>(std::lround(from.x + t0 * ddx)), ay = static_cast<int>(std::lround(from.y + t0 * ddy));
-    const int bx = static_cast<int>(std::lround(from.x + t1 * ddx)), by = static_cast<int>(std::lround(from.y + t1 * ddy));
-    Segment(ax, ay, bx, by);
-    if (t1 < 1) Plot(bx, by, ToRgb(penColour_));  // the clipped end is no line end
+}
+
+void RasterCanvas::SolidPolyline(const Point* points, int n)
+{
+    uint32_t* bits = reinterpret_cast<uint32_t*>(image_.bits());
+    const ptrdiff_t stride = image_.bytesPerLine() / 4;
+    if (stride != shortStride_) PrepareShortLines();
+    const uint32_t on = ToRgb(penColour_);
+    const uint64_t width = static_cast<uint64_t>(image_.width()), height = static_cast<uint64_t>(image_.height());
+    const Box box{0, 0, image_.width() - 1, image_.height() - 1};
+    auto inside = [&](Point p) { return static_cast<uint64_t>(p.x) < width && static_cast<uint64_t>(p.y) < height; };
+    uint32_t sink = 0;  // where a line of no length writes
+    Point from = pen_;
+    bool fromInside = inside(from);
+    for (int i = 0; i < n; ++i) {
+        const Point to = Hold(points[i]);
+        const bool toInside = inside(to);
+        const Coord dx = to.x - from.x, dy = to.y - from.y;
+        if (fromInside && toInside) {
+            if (static_cast<uint64_t>(dx + 3) < 7 && static_cast<uint64_t>(dy + 3) < 7) {
+                // Up to three pixels, always three writes: no branch on the length.
+                const ShortLine& s = shortLines_[(dy + 3) * 7 + dx + 3];
+                uint32_t* p = (dx | dy) ? bits + from.y * stride + from.x : &sink;
+                p[0] = on;
+                p[s.second] = on;
+                p[s.third] = on;
+            } else {
+                SolidWalk(bits, stride, Whole(from, to), on);
+            }
+        } else if (dx | dy) {
+            const Walk w = Visible(from, to, box);
+            if (w.count > 0) SolidWalk(bits, stride, w, on);
+        }
+        from = to;
+        fromInside = toInside;
+    }
+    pen_ = from;
+}
+
+void RasterCanvas::PenLine(Point from, Point to)
+{
+    // The pen's square of w pixels from (x − w/2, y − w/2) reaches the
+    // picture from centres this far outside it.
+    const int w = penWidth_;
+    const int width = image_.width(), height = image_.height();
+    const Coord before = w - 1 - w / 2, after = w / 2;
+    Walk walk = Visible(from, to, {-before, -before, width - 1 + after, height - 1 + after});
+    const uint32_t on = ToRgb(penColour_), off = ToRgb(brushColour_);
+    const bool dotted = penStyle_ == PenStyle::Dot;
+    for (Coord k = 0; k < walk.count; ++k, walk.Step()) {
+        // The dots count from the start of the line, seen or not.
+        const uint32_t rgb = dotted && ((walk.first + k) & 1) ? off : on;
+        const int x0 = static_cast<int>(walk.x - after), y0 = static_cast<int>(walk.y - after);
+        for (int y = std::max(y0, 0); y < std::min(y0 + w, height); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+            for (int x = std::max(x0, 0); x < std::min(x0 + w, width); ++x) line[x] = rgb;
+        }
+    }
 }
 
 void RasterCanvas::FillRect(int left, int top, int right, int bottom)
@@ -169,33 +297,45 @@ int RasterCanvas::TextHeight(const std::string&)
     return QFontMetrics(font_).height();
 }
 
-namespace {
-
-void Prepare(QPainter& painter, TColor pen, int width, TColor brush)
-{
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen p{QColor::fromRgb(ToRgb(pen))};
-    p.setWidth(width);
-    painter.setPen(p);
-    painter.setBrush(QColor::fromRgb(ToRgb(brush)));
-}
-
-}  // namespace
-
 void RasterCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     QPainter painter(&image_);
-    Prepare(painter, penColour_, penWidth_, brushColour_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen{QColor::fromRgb(ToRgb(penColour_))};
+    pen.setWidth(penWidth_);
+    if (penStyle_ == PenStyle::Dot) {
+        // One pixel on, one off, the gaps in the brush colour as on lines.
+        pen.setDashPattern({1, 1});
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(QColor::fromRgb(ToRgb(brushColour_)));
+    }
+    painter.setPen(pen);
+    painter.setBrush(QColor::fromRgb(ToRgb(brushColour_)));
     painter.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
 void RasterCanvas::Polygon(const std::vector<Point>& points)
 {
+    if (points.empty()) return;
+    constexpr Coord kQtRange = Coord{1} << 30;
     QPolygon polygon;
-    for (const Point& p : points) polygon << QPoint(p.x, p.y);
-    QPainter painter(&image_);
-    Prepare(painter, penColour_, penWidth_, brushColour_);
-    painter.drawPolygon(polygon);
+    for (const Point& p : points)
+        polygon << QPoint(static_cast<int>(std::clamp(p.x, -kQtRange, kQtRange)),
+                          static_cast<int>(std::clamp(p.y, -kQtRange, kQtRange)));
+    {
+        QPainter painter(&image_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgb(ToRgb(brushColour_)));
+        painter.drawPolygon(polygon);
+    }
+    // The outline through the canvas's own lines, with the pen as set; the
+    // pen position stays where it was.
+    const Point kept = pen_;
+    pen_ = Hold(points.front());
+    PolylineTo(points.data() + 1, static_cast<int>(points.size()) - 1);
+    LineTo(points.front().x, points.front().y);
+    pen_ = kept;
 }
 
 }  // namespace trevalon

@@ -2,12 +2,13 @@
 // The drawing surface of the chart: a QImage with a pen, a brush and a
 // font. Lines and rectangles are rasterised here, pixel by pixel and without
 // antialiasing, so every pixel lands where the mapping puts it; text,
-// ellipses and polygons go through QPainter with antialiasing off.
+// ellipses and polygon fills go through QPainter with antialiasing off.
 
 #include "graph/Canvas.h"
 
 #include <QFont>
 #include <QImage>
+#include <array>
 #include <cstddef>
 
 namespace trevalon {
@@ -34,8 +35,8 @@ public:
     void SetBrushColor(TColor colour) override { brushColour_ = colour; }
     TColor BrushColor() const override { return brushColour_; }
 
-    void MoveTo(int x, int y) override { pen_ = {x, y}; }
-    void LineTo(int x, int y) override;
+    void MoveTo(Coord x, Coord y) override;
+    void LineTo(Coord x, Coord y) override;
     void PolylineTo(const Point* points, int n) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const std::string& text) override;
@@ -45,12 +46,13 @@ public:
     void Polygon(const std::vector<Point>& points) override;
 
 private:
-    // Paints the pen's square of penWidth_ pixels at (x, y), clipped.
-    void Plot(int x, int y, uint32_t rgb);
-    void Segment(int x0, int y0, int x1, int y1);
-    // Points bits_ and stride_ at the image's pixels.
-    void TakePixels();
-    void LineToNoFetch(int x, int y);
+    // Solid 1-pixel lines, the series' case; the pen position moves on.
+    void SolidPolyline(const Point* points, int n);
+    // Any pen: the dot pattern and the pen's square at every pixel.
+    void PenLine(Point from, Point to);
+    // Offsets of the second and third pixels of every line of at most
+    // three steps, for the current row stride.
+    void PrepareShortLines();
 
     QImage image_;
     QFont font_;
@@ -60,8 +62,11 @@ private:
     PenStyle penStyle_ = PenStyle::Solid;
     TColor brushColour_ = kWhite;
     TColor fontColour_ = kBlack;
-    uint32_t* bits_ = nullptr;  // the image's pixels while a line is drawn
-    ptrdiff_t stride_ = 0;
+    struct ShortLine {
+        ptrdiff_t second, third;
+    };
+    std::array<ShortLine, 49> shortLines_{};
+    ptrdiff_t shortStride_ = 0;  // the stride shortLines_ was made for
 };
 
 // A TColor as a Qt colour value (0xFFRRGGBB).
