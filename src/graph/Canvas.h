@@ -49,6 +49,12 @@ public:
     {
         for (int i = 0; i < n; ++i) LineTo(points[i].x, points[i].y);
     }
+    // The same with the points as columns xs and rows ys: a series mapped
+    // in bulk.
+    virtual void PolylineTo(const int* xs, const int* ys, int n)
+    {
+        for (int i = 0; i < n; ++i) LineTo(xs[i], ys[i]);
+    }
     // Fills [left, right) × [top, bottom) with the brush.
     virtual void FillRect(int left, int top, int right, int bottom) = 0;
     // UTF-8 text with its top-left corner at (x, y), on an opaque background

@@ -32,11 +32,12 @@ typedef long long Long4 __attribute__((vector_size(32)));
 // The linear mapping of n values, four at a time: the same operations in
 // the same order as AxisMap::Exact, so the same pixels. A value that is not
 // finite, or lands beyond kNear, is left to the exact path (near false).
-__attribute__((target_clones("avx2", "default"))) void NearLinear(const float* v, int n, double origin,
-                                                                  double sign, double start, double step,
-                                                                  double pitch, int* pixel, bool* near)
+__attribute__((target_clones("avx2", "default"))) int NearLinear(const float* v, int n, double origin,
+                                                                 double sign, double start, double step,
+                                                                 double pitch, int* pixel, bool* near)
 {
     int k = 0;
+    Long4 nearCount{0, 0, 0, 0};  // minus the near ones, lane by lane
     for (; k + 4 <= n; k += 4) {
         Float4 f;
         std::memcpy(&f, v + k, sizeof f);
@@ -45,12 +46,16 @@ __attribute__((target_clones("avx2", "default"))) void NearLinear(const float* v
         const Int4 t = __builtin_convertvector(reinterpret_cast<Double4>(reinterpret_cast<Long4>(r) & in), Int4);
         std::memcpy(pixel + k, &t, sizeof t);
         for (int j = 0; j < 4; ++j) near[k + j] = in[j] != 0;
+        nearCount += in;
     }
+    int far = k + static_cast<int>(nearCount[0] + nearCount[1] + nearCount[2] + nearCount[3]);
     for (; k < n; ++k) {
         const double r = origin + sign * (((static_cast<double>(v[k]) - start) / step) * pitch);
         near[k] = r < kNear && r > -kNear;
         pixel[k] = near[k] ? static_cast<int>(r) : 0;
+        far += !near[k];
     }
+    return far;
 }
 
 int Half(int v) { return v / 2; }
@@ -98,17 +103,17 @@ bool GraphModel::AxisMap::Map(float v, int& pixel) const
     return true;
 }
 
-void GraphModel::AxisMap::Near(const float* v, int n, int* pixel, bool* near) const
+int GraphModel::AxisMap::Near(const float* v, int n, int* pixel, bool* near) const
 {
-    if (linear) {
-        NearLinear(v, n, origin, sign, start, step, pitch, pixel, near);
-        return;
-    }
+    if (linear) return NearLinear(v, n, origin, sign, start, step, pitch, pixel, near);
+    int far = 0;
     for (int k = 0; k < n; ++k) {
         const double r = Exact(v[k]);
         near[k] = std::fabs(r) < kNear;
         pixel[k] = near[k] ? static_cast<int>(r) : 0;
+        far += !near[k];
     }
+    return far;
 }
 
 GraphModel::AxisMap GraphModel::MapOfX() const
@@ -425,8 +430,17 @@ void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* 
     double lastX = 0, lastY = 0;  // the last point placed, truncated but not held
     for (int from = 0; from < n; from += kBlock) {
         const int m = std::min(kBlock, n - from);
-        mx.Near(x + from, m, px, nearX);
-        my.Near(y + from, m, py, nearY);
+        const int far = mx.Near(x + from, m, px, nearX) + my.Near(y + from, m, py, nearY);
+        if (far == 0 && (!started || WithinReach(lastX, lastY))) {
+            // The common case: every point of the block placed, none far.
+            const int skip = started ? 0 : 1;
+            if (!started) canvas.MoveTo(px[0], py[0]);
+            canvas.PolylineTo(px + skip, py + skip, m - skip);
+            started = true;
+            lastX = px[m - 1];
+            lastY = py[m - 1];
+            continue;
+        }
         for (int k = 0; k < m; ++k) {
             double fx = px[k], fy = py[k];
             if (!(nearX[k] && nearY[k])) {

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace trevalon {
 
@@ -27,8 +28,8 @@ Wide FloorDiv(Wide a, Wide b)  // b > 0
 
 Wide CeilDiv(Wide a, Wide b) { return -FloorDiv(-a, b); }
 
-Coord Hold(Coord v) { return std::clamp(v, -kFarLimit, kFarLimit); }
-Point Hold(Point p) { return {Hold(p.x), Hold(p.y)}; }
+inline Coord Hold(Coord v) { return v < -kFarLimit ? -kFarLimit : v > kFarLimit ? kFarLimit : v; }
+inline Point Hold(Point p) { return {Hold(p.x), Hold(p.y)}; }
 
 // A line as the drawing loop walks it: a pixels along the major axis (the
 // end pixel left out), pixel m standing j(m) = floor((2mb + a) / 2a) steps
@@ -63,7 +64,7 @@ struct Walk {
     }
 };
 
-Walk Whole(Point p0, Point p1)
+inline Walk Whole(Point p0, Point p1)
 {
     Walk w;
     const Coord dx = p1.x - p0.x, dy = p1.y - p0.y;
@@ -123,10 +124,16 @@ Walk Visible(Point p0, Point p1, const Box& box)
 }
 
 // Lines up to this long find their minor steps by a fixed-point product:
-// floor(N · ceil(2^45 / 2a) / 2^45) = floor(N / 2a) holds for every
-// N ≤ 2ab + a when a ≤ 2^14.
-constexpr Coord kFixedMax = Coord{1} << 14;
-constexpr int kFixedShift = 45;
+// with mul = ceil(2^32 / 2a), floor(N · mul / 2^32) = floor(N / 2a) for
+// every N ≤ 2ab + a, since N · (mul · 2a − 2^32) < 4a³ ≤ 2^32.
+constexpr Coord kFixedMax = 1024;
+constexpr int kFixedShift = 32;
+
+const std::vector<uint64_t> kFixedMul = [] {
+    std::vector<uint64_t> mul(kFixedMax + 1, 0);
+    for (uint64_t a = 1; a <= kFixedMax; ++a) mul[a] = ((uint64_t{1} << kFixedShift) + 2 * a - 1) / (2 * a);
+    return mul;
+}();
 
 // A stretch wholly inside the picture in one colour, no pattern, one pixel wide.
 void SolidWalk(uint32_t* bits, ptrdiff_t stride, const Walk& w, uint32_t on)
@@ -136,8 +143,7 @@ void SolidWalk(uint32_t* bits, ptrdiff_t stride, const Walk& w, uint32_t on)
     ptrdiff_t at = w.y * stride + w.x;
     if (w.a <= kFixedMax) {
         // No compare carried from pixel to pixel: j is read off a running sum.
-        const uint64_t d = 2 * static_cast<uint64_t>(w.a);
-        const uint64_t mul = ((uint64_t{1} << kFixedShift) + d - 1) / d;
+        const uint64_t mul = kFixedMul[static_cast<size_t>(w.a)];
         uint64_t sum = (2 * static_cast<uint64_t>(w.first) * static_cast<uint64_t>(w.b) + static_cast<uint64_t>(w.a)) * mul;
         const uint64_t inc = 2 * static_cast<uint64_t>(w.b) * mul;
         at -= static_cast<ptrdiff_t>(sum >> kFixedShift) * minor;
@@ -159,6 +165,28 @@ void SolidWalk(uint32_t* bits, ptrdiff_t stride, const Walk& w, uint32_t on)
         }
         err += b2;
     }
+}
+
+// A whole line from a pixel of the picture to another, the end left out:
+// the common long line of a series, set up with as little as can be.
+inline void SolidWhole(uint32_t* bits, ptrdiff_t stride, Point from, Point to, uint32_t on)
+{
+    const Coord dx = to.x - from.x, dy = to.y - from.y;
+    const Coord ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const bool xMajor = ax >= ay;
+    const Coord a = xMajor ? ax : ay, b = xMajor ? ay : ax;
+    if (a > kFixedMax) {
+        SolidWalk(bits, stride, Whole(from, to), on);
+        return;
+    }
+    const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
+    const ptrdiff_t major = xMajor ? sx : sy, minor = xMajor ? sy : sx;
+    const uint64_t mul = kFixedMul[static_cast<size_t>(a)];
+    uint64_t sum = static_cast<uint64_t>(a) * mul;  // pixel 0 takes no minor step
+    const uint64_t inc = 2 * static_cast<uint64_t>(b) * mul;
+    ptrdiff_t at = from.y * stride + from.x;
+    const ptrdiff_t end = at + a * major;
+    for (; at != end; at += major, sum += inc) bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
 }
 
 }  // namespace
@@ -185,7 +213,7 @@ void RasterCanvas::LineTo(Coord x, Coord y)
 void RasterCanvas::PolylineTo(const Point* points, int n)
 {
     if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
-        SolidPolyline(points, n);
+        SolidPolyline(n, [points](int i) { return Hold(points[i]); });
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -195,24 +223,36 @@ void RasterCanvas::PolylineTo(const Point* points, int n)
     }
 }
 
+void RasterCanvas::PolylineTo(const int* xs, const int* ys, int n)
+{
+    if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
+        SolidPolyline(n, [xs, ys](int i) { return Point{xs[i], ys[i]}; });
+        return;
+    }
+    ICanvas::PolylineTo(xs, ys, n);
+}
+
 void RasterCanvas::PrepareShortLines()
 {
     shortStride_ = image_.bytesPerLine() / 4;
-    for (int dy = -3; dy <= 3; ++dy) {
-        for (int dx = -3; dx <= 3; ++dx) {
+    shortLines_.assign(kShortSide * kShortSide * kShortReach, 0);
+    for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
+        for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
             Walk w = Whole({0, 0}, {dx, dy});
-            ptrdiff_t offsets[3] = {0, 0, 0};
-            for (Coord k = 0; k < w.count; ++k, w.Step()) offsets[k] = w.y * shortStride_ + w.x;
-            shortLines_[(dy + 3) * 7 + dx + 3] = {offsets[1], offsets[2]};
+            int32_t* offsets = &shortLines_[static_cast<size_t>(((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach)];
+            w.Step();
+            for (Coord k = 1; k < w.count; ++k, w.Step()) offsets[k - 1] = static_cast<int32_t>(w.y * shortStride_ + w.x);
         }
     }
 }
 
-void RasterCanvas::SolidPolyline(const Point* points, int n)
+template <class At>
+void RasterCanvas::SolidPolyline(int n, At at)
 {
     uint32_t* bits = reinterpret_cast<uint32_t*>(image_.bits());
     const ptrdiff_t stride = image_.bytesPerLine() / 4;
     if (stride != shortStride_) PrepareShortLines();
+    const int32_t* shortLines = shortLines_.data();
     const uint32_t on = ToRgb(penColour_);
     const uint64_t width = static_cast<uint64_t>(image_.width()), height = static_cast<uint64_t>(image_.height());
     const Box box{0, 0, image_.width() - 1, image_.height() - 1};
@@ -221,20 +261,21 @@ void RasterCanvas::SolidPolyline(const Point* points, int n)
     Point from = pen_;
     bool fromInside = inside(from);
     for (int i = 0; i < n; ++i) {
-        const Point to = Hold(points[i]);
+        const Point to = at(i);
         const bool toInside = inside(to);
         const Coord dx = to.x - from.x, dy = to.y - from.y;
-        if (fromInside && toInside) {
-            if (static_cast<uint64_t>(dx + 3) < 7 && static_cast<uint64_t>(dy + 3) < 7) {
-                // Up to three pixels, always three writes: no branch on the length.
-                const ShortLine& s = shortLines_[(dy + 3) * 7 + dx + 3];
-                uint32_t* p = (dx | dy) ? bits + from.y * stride + from.x : &sink;
-                p[0] = on;
-                p[s.second] = on;
-                p[s.third] = on;
-            } else {
-                SolidWalk(bits, stride, Whole(from, to), on);
-            }
+        constexpr uint64_t kSide = kShortSide;
+        if (fromInside & toInside & (static_cast<uint64_t>(dx + kShortReach) < kSide) &
+            (static_cast<uint64_t>(dy + kShortReach) < kSide)) {
+            // A short line: always the same writes, some of them repeated,
+            // so that its length takes no branch.
+            const int32_t* o = shortLines + ((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach;
+            uint32_t* p = (dx | dy) ? bits + from.y * stride + from.x : &sink;
+            p[0] = on;
+#pragma GCC unroll 8
+            for (int k = 0; k < kShortReach; ++k) p[o[k]] = on;
+        } else if (fromInside && toInside) {
+            SolidWhole(bits, stride, from, to, on);
         } else if (dx | dy) {
             const Walk w = Visible(from, to, box);
             if (w.count > 0) SolidWalk(bits, stride, w, on);

@@ -8,7 +8,7 @@
 
 #include <QFont>
 #include <QImage>
-#include <array>
+#include <vector>
 #include <cstddef>
 
 namespace trevalon {
@@ -38,6 +38,7 @@ public:
     void MoveTo(Coord x, Coord y) override;
     void LineTo(Coord x, Coord y) override;
     void PolylineTo(const Point* points, int n) override;
+    void PolylineTo(const int* xs, const int* ys, int n) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override;
@@ -46,12 +47,14 @@ public:
     void Polygon(const std::vector<Point>& points) override;
 
 private:
-    // Solid 1-pixel lines, the series' case; the pen position moves on.
-    void SolidPolyline(const Point* points, int n);
+    // Solid 1-pixel lines through at(0) … at(n − 1), the series' case; the
+    // pen position moves on.
+    template <class At>
+    void SolidPolyline(int n, At at);
     // Any pen: the dot pattern and the pen's square at every pixel.
     void PenLine(Point from, Point to);
-    // Offsets of the second and third pixels of every line of at most
-    // three steps, for the current row stride.
+    // The pixel offsets of every line of up to kShortReach steps each way,
+    // for the current row stride.
     void PrepareShortLines();
 
     QImage image_;
@@ -62,10 +65,11 @@ private:
     PenStyle penStyle_ = PenStyle::Solid;
     TColor brushColour_ = kWhite;
     TColor fontColour_ = kBlack;
-    struct ShortLine {
-        ptrdiff_t second, third;
-    };
-    std::array<ShortLine, 49> shortLines_{};
+    static constexpr int kShortReach = 7;
+    static constexpr int kShortSide = 2 * kShortReach + 1;
+    // Per line, the offsets of its pixels after the first, padded with 0
+    // (the first again): kShortReach of them.
+    std::vector<int32_t> shortLines_;
     ptrdiff_t shortStride_ = 0;  // the stride shortLines_ was made for
 };
 

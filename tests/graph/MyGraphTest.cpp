@@ -2,12 +2,16 @@
 
 #include "FakeDialogs.h"
 #include "TempDir.h"
+#include "toolkit/ReferenceLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace trevalon {
@@ -167,6 +171,71 @@ TEST_F(Series, DrawGraphJoinsPointsAndBridgesLeftOutLogPoints)
     const float ly[] = {20, 30, 20};
     graph.DrawGraph(3, lx, ly);
     for (int px = 135; px < 234; ++px) EXPECT_TRUE(Red(px, 220)) << px;  // 10 maps to 234.99..., truncated
+}
+
+TEST_F(Series, DrawGraphMatchesThePlainLineLoop)
+{
+    // Thousands of points (several blocks): small steps, jumps across the
+    // plot, points far outside it, values left out; solid and dotted pens.
+    // The picture is the plain line loop's through the mapped points.
+    std::mt19937 rng(17);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float starts[] = {-8, 0, 0.1f, -2.5f}, steps[] = {4, 0.1f, 2.5f, 0.3f};
+    for (int round = 0; round < 16; ++round) {
+        graph.SValueX = starts[round % 4];
+        graph.VValueX = steps[(round + 1) % 4];
+        graph.SValueY = starts[(round + 2) % 4];
+        graph.VValueY = steps[round / 4];
+        auto unit = [](float start, float step) { return std::pair{start + 2 * step, step / 100}; };
+        const auto [cx, ux] = unit(graph.SValueX, graph.VValueX);
+        const auto [cy, uy] = unit(graph.SValueY, graph.VValueY);
+        std::uniform_real_distribution<float> jump(-260, 260), walk(-3, 3);
+        const int n = 3000 + static_cast<int>(rng() % 2000);
+        std::vector<float> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+        float px = 0, py = 0;  // in pixels from the middle of the plot
+        for (int i = 0; i < n; ++i) {
+            const int kind = static_cast<int>(rng() % 1000);
+            if (kind < 3) {
+                px = py = 8000;  // far outside
+            } else if (round % 2 && kind < 300) {
+                px = jump(rng);
+                py = jump(rng);
+            } else {
+                px = std::clamp(px + walk(rng), -250.0f, 250.0f);
+                py = std::clamp(py + walk(rng), -250.0f, 250.0f);
+            }
+            x[static_cast<size_t>(i)] = cx + px * ux;
+            y[static_cast<size_t>(i)] = cy + py * uy;
+            if (round % 4 == 1 && kind >= 990) (kind % 2 ? x : y)[static_cast<size_t>(i)] = kind % 3 ? nan : -inf;
+        }
+        const bool dotted = round % 4 == 3;
+        graph.Clear(kWhite);
+        c.SetPenColor(RGBColor(255, 0, 0));
+        c.SetPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+        graph.DrawGraph(n, x.data(), y.data());
+        c.SetPenStyle(PenStyle::Solid);
+
+        QImage want(457, 457, QImage::Format_RGB32);
+        want.fill(0xFFFFFFFFu);
+        auto map = [](float v, float start, float step, int origin, int sign) {
+            const double r = origin + sign * (((static_cast<double>(v) - start) / step) * 100);
+            return std::isfinite(r) ? std::trunc(r) : std::numeric_limits<double>::quiet_NaN();
+        };
+        bool first = true;
+        Point last{};
+        for (int i = 0; i < n; ++i) {
+            const double mx = map(x[static_cast<size_t>(i)], graph.SValueX, graph.VValueX, 35, 1);
+            const double my = map(y[static_cast<size_t>(i)], graph.SValueY, graph.VValueY, 420, -1);
+            if (std::isnan(mx) || std::isnan(my)) continue;
+            const Point p{static_cast<Coord>(mx), static_cast<Coord>(my)};
+            if (!first) test::ReferenceLine(want, last, p, ToRgb(RGBColor(255, 0, 0)), ToRgb(kWhite), dotted, 1);
+            first = false;
+            last = p;
+        }
+        ASSERT_TRUE(c.Image() == want) << "round " << round;
+        EXPECT_EQ(c.PenPos().x, last.x);
+        EXPECT_EQ(c.PenPos().y, last.y);
+    }
 }
 
 TEST_F(Series, DrawGraphWithNoPointsLeavesThePen)

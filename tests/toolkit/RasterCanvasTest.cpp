@@ -1,5 +1,7 @@
 #include "toolkit/RasterCanvas.h"
 
+#include "ReferenceLine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,33 +11,6 @@
 
 namespace trevalon {
 namespace {
-
-// The plain line loop over the whole line, wherever it runs, each pixel
-// stamped with the pen's square and clipped on its own.
-void ReferenceLine(QImage& image, Point p0, Point p1, uint32_t on, uint32_t off, bool dotted, int width)
-{
-    const Coord dx = std::abs(p1.x - p0.x), sx = p0.x < p1.x ? 1 : -1;
-    const Coord dy = -std::abs(p1.y - p0.y), sy = p0.y < p1.y ? 1 : -1;
-    Coord err = dx + dy, x = p0.x, y = p0.y;
-    for (Coord step = 0; x != p1.x || y != p1.y; ++step) {
-        for (Coord yy = y - width / 2; yy < y - width / 2 + width; ++yy) {
-            for (Coord xx = x - width / 2; xx < x - width / 2 + width; ++xx) {
-                if (xx >= 0 && xx < image.width() && yy >= 0 && yy < image.height())
-                    reinterpret_cast<uint32_t*>(image.scanLine(static_cast<int>(yy)))[xx] =
-                        dotted && (step & 1) ? off : on;
-            }
-        }
-        const Coord e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
 
 struct Pen {
     PenStyle style;
@@ -65,7 +40,7 @@ void ExpectSameAsReference(int width, int height, const std::vector<Point>& poin
     QImage want(width, height, QImage::Format_RGB32);
     want.fill(0xFFFFFFFFu);
     for (size_t i = 1; i < points.size(); ++i)
-        ReferenceLine(want, points[i - 1], points[i], ToRgb(RGBColor(200, 0, 0)), ToRgb(RGBColor(0, 0, 200)),
+        test::ReferenceLine(want, points[i - 1], points[i], ToRgb(RGBColor(200, 0, 0)), ToRgb(RGBColor(0, 0, 200)),
                       pen.style == PenStyle::Dot, pen.width);
     EXPECT_EQ(canvas.PenPos().x, points.back().x);
     EXPECT_EQ(canvas.PenPos().y, points.back().y);
@@ -144,6 +119,22 @@ TEST(RasterCanvasLines, AdversarialLinesMatchTheReference)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const Pen& pen : kPens) ExpectSameAsReference(30, 30, c.points, pen);
+    }
+}
+
+TEST(RasterCanvasLines, LongLinesMatchTheReference)
+{
+    // Lines long enough to test how the minor steps are found on long
+    // lines: (865, 757) is the first whose steps need all the precision
+    // kept, (1685, 847) runs beyond the picture.
+    const struct {
+        Point from, to;
+    } cases[] = {{{0, 0}, {865, 757}},     {{0, 0}, {757, 865}},    {{1029, 1029}, {164, 272}},
+                 {{0, 5}, {1024, 1000}},  {{3, 0}, {1028, 1025}},  {{0, 0}, {1685, 847}},
+                 {{0, 1029}, {847, -656}}, {{-700, 3}, {1029, 1001}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe({c.from, c.to}, kPens[0]));
+        ExpectSameAsReference(1030, 1030, {c.from, c.to}, kPens[0]);
     }
 }
 
