@@ -25,7 +25,7 @@ void Frame3D(QPainter& painter, QRect& r, const QColor& topLeft, const QColor& b
 
 }  // namespace
 
-TTkBtn::TTkBtn(QWidget* parent) : QWidget(parent), Color(QApplication::palette().color(QPalette::Button))
+TTkBtn::TTkBtn(QWidget* parent) : QWidget(parent), Color(this, QApplication::palette().color(QPalette::Button))
 {
     resize(75, 25);
 }
@@ -48,18 +48,18 @@ void TTkBtn::paintEvent(QPaintEvent*)
     QRect r = rect();
     const bool plain = picture_.isNull();
     if (plain) {
-        painter.fillRect(r, Color);
+        painter.fillRect(r, Color.value());
     } else {
         painter.drawImage(r, picture_);
     }
     const QColor light = palette().color(QPalette::Light);
     const QColor shadow = palette().color(QPalette::Dark);
     auto bevel = [&](Bevel kind) {
-        if (kind == Bevel::Raised) Frame3D(painter, r, light, shadow, BevelWidth);
-        if (kind == Bevel::Lowered) Frame3D(painter, r, shadow, light, BevelWidth);
+        if (kind == Bevel::Raised) Frame3D(painter, r, light, shadow, BevelWidth.value());
+        if (kind == Bevel::Lowered) Frame3D(painter, r, shadow, light, BevelWidth.value());
     };
     bevel(outer_);
-    Frame3D(painter, r, Color, Color, borderWidth_);
+    Frame3D(painter, r, Color.value(), Color.value(), borderWidth_);
     bevel(inner_);
 
     painter.setFont(font());
@@ -68,8 +68,9 @@ void TTkBtn::paintEvent(QPaintEvent*)
     const int h = painter.fontMetrics().height();  // height of "W"
     const int top = (r.top() + r.bottom() + 1 - h) / 2;
     const QRect text(r.left(), top, r.width(), h);
-    painter.drawText(text, static_cast<int>(Alignment) | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs,
-                     Caption);
+    painter.drawText(text,
+                     static_cast<int>(Alignment.value()) | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs,
+                     Caption.value());
 }
 
 void TTkBtn::mousePressEvent(QMouseEvent* event)

@@ -5,8 +5,31 @@
 
 #include <QImage>
 #include <QWidget>
+#include <utility>
 
 namespace trevalon {
+
+// A published property of a control: assigning it repaints the control.
+template <class T>
+class Repainting {
+public:
+    Repainting(QWidget* owner, T value) : owner_(owner), value_(std::move(value)) {}
+    Repainting(const Repainting&) = delete;
+    Repainting& operator=(const T& value)
+    {
+        value_ = value;
+        owner_->update();
+        return *this;
+    }
+    Repainting& operator=(const Repainting& other) { return *this = other.value_; }
+    operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    QWidget* owner_;
+    T value_;
+};
 
 class TTkBtn : public QWidget {
     Q_OBJECT
@@ -19,10 +42,10 @@ public:
     // Copies the picture; the caller keeps its own.
     void Set_Picture(const QImage& picture);
 
-    QString Caption;
-    Qt::Alignment Alignment = Qt::AlignHCenter;
-    int BevelWidth = 1;
-    QColor Color;  // the button face colour unless set
+    Repainting<QString> Caption{this, {}};
+    Repainting<Qt::Alignment> Alignment{this, Qt::AlignHCenter};
+    Repainting<int> BevelWidth{this, 1};
+    Repainting<QColor> Color;  // the button face colour unless set
 
     Bevel BevelOuter() const { return outer_; }
     Bevel BevelInner() const { return inner_; }

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <functional>
 
 namespace trevalon {
 namespace {
@@ -21,6 +22,52 @@ TEST(TkBtn, LowersOnlyWhileTheLeftButtonIsHeld)
     QTest::mouseRelease(&button, Qt::LeftButton);
     EXPECT_EQ(button.BevelOuter(), TTkBtn::Bevel::Raised);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(TkBtn, PressedBevelSwapsTheColours)
+{
+    TTkBtn button;
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    button.Set_Picture(picture);
+    QTest::mousePress(&button, Qt::LeftButton);
+    const QImage shot = button.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 10).rgb(), button.palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(shot.pixelColor(10, 0).rgb(), button.palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(shot.pixelColor(74, 10).rgb(), button.palette().color(QPalette::Light).rgb());
+    EXPECT_EQ(shot.pixelColor(10, 24).rgb(), button.palette().color(QPalette::Light).rgb());
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(TkBtn, AssigningAPublishedPropertyRepaints)
+{
+    const std::pair<const char*, std::function<void(TTkBtn&)>> cases[] = {
+        {"Caption", [](TTkBtn& b) { b.Caption = "OK"; }},
+        {"Alignment", [](TTkBtn& b) { b.Alignment = Qt::AlignLeft; }},
+        {"BevelWidth", [](TTkBtn& b) { b.BevelWidth = 3; }},
+        {"Color", [](TTkBtn& b) { b.Color = QColor(10, 20, 30); }},
+    };
+    for (const auto& [name, assign] : cases) {
+        TTkBtn button;
+        button.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+        PaintCounter counter;
+        button.installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        const int before = counter.paints;
+        assign(button);
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.paints, before) << name;
+    }
 }
 
 TEST(TkBtn, PaintsThePictureStretchedWithBevelsAndCaption)
