@@ -185,8 +185,8 @@ inline void SolidWhole(uint32_t* bits, ptrdiff_t stride, Point from, Point to, u
     uint64_t sum = static_cast<uint64_t>(a) * mul;  // pixel 0 takes no minor step
     const uint64_t inc = 2 * static_cast<uint64_t>(b) * mul;
     ptrdiff_t at = from.y * stride + from.x;
-    const ptrdiff_t end = at + a * major;
-    for (; at != end; at += major, sum += inc) bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
+#pragma GCC unroll 4
+    for (Coord k = 0; k < a; ++k, at += major, sum += inc) bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
 }
 
 }  // namespace

@@ -78,6 +78,15 @@ int main(int argc, char* argv[])
             g.Canvas().SetBrushColor(colours[(type + 3) % 6]);
             g.PlotGraph(12, x.data(), y.data(), type, 4);
         }
+        // The outlined shapes once more with a dotted pen, larger.
+        g.Canvas().SetPenStyle(PenStyle::Dot);
+        g.Canvas().SetPenColor(kBlack);
+        g.Canvas().SetBrushColor(RGBColor(255, 255, 160));
+        for (int type = 0; type <= 3; ++type) {
+            const float x = 1.2f + 2.5f * static_cast<float>(type), y = 0.8f;
+            g.PlotGraph(1, &x, &y, type, 9);
+        }
+        g.Canvas().SetPenStyle(PenStyle::Solid);
         Save(g, dir, "graph-markers");
     }
     {  // logarithmic axes with SkipGraph
