@@ -383,26 +383,30 @@ void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::
 
 namespace {
 
+constexpr double kReach = kFarLimit;  // exact: a power of two
+
+bool WithinReach(double x, double y) { return std::fabs(x) <= kReach && std::fabs(y) <= kReach; }
+
 // A line with an end beyond the canvas's reach: only its part within the
 // reach is drawn, found in extended precision so that it keeps its
 // direction. The pen ends at (x1, y1), or as near to it as the canvas holds.
 void FarLine(ICanvas& canvas, double x0, double y0, double x1, double y1)
 {
-    constexpr long double kReach = kFarLimit;  // exact: a power of two
+    constexpr long double reach = kReach;
     const long double p[2] = {x0, y0};
     const long double d[2] = {static_cast<long double>(x1) - x0, static_cast<long double>(y1) - y0};
     long double t0 = 0, t1 = 1;
     for (int axis = 0; axis < 2; ++axis) {
         if (d[axis] == 0) {
-            if (std::fabs(p[axis]) > kReach) t0 = 2;  // parallel to the reach, outside it
+            if (std::fabs(p[axis]) > reach) t0 = 2;  // parallel to the reach, outside it
             continue;
         }
-        long double ta = (-kReach - p[axis]) / d[axis], tb = (kReach - p[axis]) / d[axis];
+        long double ta = (-reach - p[axis]) / d[axis], tb = (reach - p[axis]) / d[axis];
         if (ta > tb) std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
     }
-    auto hold = [&](long double v) { return static_cast<Coord>(std::clamp(v, -kReach, kReach)); };
+    auto hold = [&](long double v) { return static_cast<Coord>(std::clamp(v, -reach, reach)); };
     if (t0 > t1) {
         canvas.MoveTo(hold(x1), hold(y1));
         return;
@@ -411,10 +415,6 @@ void FarLine(ICanvas& canvas, double x0, double y0, double x1, double y1)
     canvas.MoveTo(hold(t0 == 0 ? p[0] : p[0] + t0 * d[0]), hold(t0 == 0 ? p[1] : p[1] + t0 * d[1]));
     canvas.LineTo(hold(t1 == 1 ? x1 : p[0] + t1 * d[0]), hold(t1 == 1 ? y1 : p[1] + t1 * d[1]));
 }
-
-constexpr double kReach = kFarLimit;
-
-bool WithinReach(double x, double y) { return std::fabs(x) <= kReach && std::fabs(y) <= kReach; }
 
 }  // namespace
 
@@ -433,10 +433,13 @@ void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* 
         const int far = mx.Near(x + from, m, px, nearX) + my.Near(y + from, m, py, nearY);
         if (far == 0 && (!started || WithinReach(lastX, lastY))) {
             // The common case: every point of the block placed, none far.
-            const int skip = started ? 0 : 1;
-            if (!started) canvas.MoveTo(px[0], py[0]);
-            canvas.PolylineTo(px + skip, py + skip, m - skip);
-            started = true;
+            int first = 0;
+            if (!started) {
+                canvas.MoveTo(px[0], py[0]);
+                started = true;
+                first = 1;
+            }
+            canvas.PolylineTo(px + first, py + first, m - first);
             lastX = px[m - 1];
             lastY = py[m - 1];
             continue;

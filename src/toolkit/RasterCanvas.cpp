@@ -144,8 +144,9 @@ void SolidWalk(uint32_t* bits, ptrdiff_t stride, const Walk& w, uint32_t on)
     if (w.a <= kFixedMax) {
         // No compare carried from pixel to pixel: j is read off a running sum.
         const uint64_t mul = kFixedMul[static_cast<size_t>(w.a)];
-        uint64_t sum = (2 * static_cast<uint64_t>(w.first) * static_cast<uint64_t>(w.b) + static_cast<uint64_t>(w.a)) * mul;
-        const uint64_t inc = 2 * static_cast<uint64_t>(w.b) * mul;
+        const uint64_t a = static_cast<uint64_t>(w.a), b = static_cast<uint64_t>(w.b);
+        uint64_t sum = (2 * static_cast<uint64_t>(w.first) * b + a) * mul;
+        const uint64_t inc = 2 * b * mul;
         at -= static_cast<ptrdiff_t>(sum >> kFixedShift) * minor;
         for (Coord k = 0; k < w.count; ++k) {
             bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
@@ -186,7 +187,8 @@ inline void SolidWhole(uint32_t* bits, ptrdiff_t stride, Point from, Point to, u
     const uint64_t inc = 2 * static_cast<uint64_t>(b) * mul;
     ptrdiff_t at = from.y * stride + from.x;
 #pragma GCC unroll 4
-    for (Coord k = 0; k < a; ++k, at += major, sum += inc) bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
+    for (Coord k = 0; k < a; ++k, at += major, sum += inc)
+        bits[at + static_cast<ptrdiff_t>(sum >> kFixedShift) * minor] = on;
 }
 
 }  // namespace
@@ -239,9 +241,10 @@ void RasterCanvas::PrepareShortLines()
     for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
         for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
             Walk w = Whole({0, 0}, {dx, dy});
-            int32_t* offsets = &shortLines_[static_cast<size_t>(((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach)];
+            int32_t* offsets = &shortLines_[static_cast<size_t>(ShortLine(dx, dy))];
             w.Step();
-            for (Coord k = 1; k < w.count; ++k, w.Step()) offsets[k - 1] = static_cast<int32_t>(w.y * shortStride_ + w.x);
+            for (Coord k = 1; k < w.count; ++k, w.Step())
+                offsets[k - 1] = static_cast<int32_t>(w.y * shortStride_ + w.x);
         }
     }
 }
@@ -269,7 +272,7 @@ void RasterCanvas::SolidPolyline(int n, At at)
             (static_cast<uint64_t>(dy + kShortReach) < kSide)) {
             // A short line: always the same writes, some of them repeated,
             // so that its length takes no branch.
-            const int32_t* o = shortLines + ((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach;
+            const int32_t* o = shortLines + ShortLine(dx, dy);
             uint32_t* p = (dx | dy) ? bits + from.y * stride + from.x : &sink;
             p[0] = on;
 #pragma GCC unroll 8

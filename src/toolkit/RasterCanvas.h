@@ -70,6 +70,10 @@ private:
     // Per line, the offsets of its pixels after the first, padded with 0
     // (the first again): kShortReach of them.
     std::vector<int32_t> shortLines_;
+    static constexpr ptrdiff_t ShortLine(Coord dx, Coord dy)
+    {
+        return ((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach;
+    }
     ptrdiff_t shortStride_ = 0;  // the stride shortLines_ was made for
 };
 
