@@ -1,6 +1,6 @@
 #include "app/Program.h"
-#include "app/UOpen.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Translations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -31,6 +31,18 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // --help, --version and mistakes are answered without a display.
+    trevalon::TCommandLine command;
+    {
+        QCoreApplication core(argc, argv);
+        trevalon::InstallTranslations(core);
+        command = trevalon::ParseCommandLine(QCoreApplication::arguments());
+    }
+    if (!command.run) {
+        std::fputs(command.output.toUtf8().constData(), command.exitCode == 0 ? stdout : stderr);
+        return command.exitCode;
+    }
+
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
         std::fprintf(stderr, "trevalon: no display found; start it on a desktop, or without one: xvfb-run -a %s\n",
@@ -39,7 +51,8 @@ int main(int argc, char* argv[])
     }
     Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the main window's exit ends the run
+    trevalon::InstallTranslations(app);
     trevalon::TProgram program;
-    program.Windows.Open->show();
+    program.Start(command.file);
     return app.exec();
 }
