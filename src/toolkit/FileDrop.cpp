@@ -22,8 +22,8 @@ QString TFileDrop::DroppedFile(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls()) return {};
     const QList<QUrl> urls = mime->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-    return urls.front().toLocalFile();
+    // toLocalFile is empty for a web address.
+    return urls.size() == 1 ? urls.front().toLocalFile() : QString();
 }
 
 bool TFileDrop::eventFilter(QObject* watched, QEvent* event)
