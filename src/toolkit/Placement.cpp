@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <optional>
+#include <array>
 
 namespace trevalon {
 
@@ -12,28 +12,47 @@ namespace {
 // start, moved back so that length fits in [low, high] (low wins).
 int Clamp(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length + 1)); }
 
-// The first side of anchor where the frame fits inside screen.
-std::optional<QPoint> Beside(const QRect& screen, const QRect& anchor, const QRect& main, const QSize& size)
+// The frame moved into the screen as far as it fits.
+QPoint OnScreen(const QRect& screen, const QPoint& p, const QSize& size)
 {
-    const int y = Clamp(main.top(), size.height(), screen.top(), screen.bottom());
-    const int x = Clamp(main.left(), size.width(), screen.left(), screen.right());
-    const QPoint tries[] = {{anchor.right() + 1, y},
-                            {x, anchor.bottom() + 1},
-                            {anchor.left() - size.width(), y},
-                            {x, anchor.top() - size.height()}};
-    for (const QPoint& p : tries)
-        if (screen.contains(QRect(p, size))) return p;
-    return std::nullopt;
+    return {Clamp(p.x(), size.width(), screen.left(), screen.right()),
+            Clamp(p.y(), size.height(), screen.top(), screen.bottom())};
+}
+
+// Right of, below, left of and above anchor, level with the main window's
+// top or left edge.
+std::array<QPoint, 4> Sides(const QRect& anchor, const QRect& main, const QSize& size)
+{
+    return {QPoint(anchor.right() + 1, main.top()), QPoint(main.left(), anchor.bottom() + 1),
+            QPoint(anchor.left() - size.width(), main.top()), QPoint(main.left(), anchor.top() - size.height())};
+}
+
+long long Covered(const QRect& keep, const QPoint& p, const QSize& size)
+{
+    const QRect both = keep.intersected(QRect(p, size));
+    return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
 }
 
 }  // namespace
 
 QPoint PlaceBeside(const QRect& screen, const QRect& main, const QRect& keep, const QSize& size, int cascade)
 {
-    if (auto p = Beside(screen, main, main, size)) return *p;
-    if (auto p = Beside(screen, keep, main, size)) return *p;
-    return {Clamp(main.left() + cascade, size.width(), screen.left(), screen.right()),
-            Clamp(main.top() + cascade, size.height(), screen.top(), screen.bottom())};
+    for (const QPoint& side : Sides(main, main, size)) {
+        const QPoint p = OnScreen(screen, side, size);
+        if (!QRect(p, size).intersects(main)) return p;
+    }
+    const QPoint cascaded = OnScreen(screen, main.topLeft() + QPoint(cascade, cascade), size);
+    QPoint best = cascaded;
+    long long least = Covered(keep, cascaded, size);
+    for (const QPoint& side : Sides(keep, main, size)) {
+        const QPoint p = OnScreen(screen, side, size);
+        const long long covered = Covered(keep, p, size);
+        if (covered < least) {
+            best = p;
+            least = covered;
+        }
+    }
+    return best;
 }
 
 void ShowBeside(QWidget* window, QWidget* main, QWidget* keep)

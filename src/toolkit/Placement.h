@@ -12,10 +12,11 @@ namespace trevalon {
 
 // The top-left corner for a window frame of the given size, inside screen:
 // the first of right of, below, left of and above the main window's frame
-// where it fits whole; else the first of the same sides of keep (a part of
-// the main window that must stay visible); else cascaded from the main
-// window's corner by cascade pixels. Each side keeps the main window's top
-// or left edge where the screen allows.
+// where it covers none of the main window (level with its top or left edge
+// where the screen allows). Else the place that covers least of keep (a
+// part of the main window that should stay in sight): beside keep, or at
+// the screen's edge next to it; cascaded from the main window's corner by
+// cascade pixels when no such place covers less of keep than that.
 QPoint PlaceBeside(const QRect& screen, const QRect& main, const QRect& keep, const QSize& size, int cascade);
 
 // Shows window. The first time, it is placed by PlaceBeside next to main,

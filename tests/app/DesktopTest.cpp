@@ -230,9 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LeftOfTheMainWindow", {0, 0, 1920, 1080}, {1100, 200, 766, 620}, {205, 200}},
         // No room beside the main window; room beside its graph.
         PlaceCase{"LeftOfTheGraph", {0, 0, 1920, 1080}, {700, 200, 766, 620}, {73, 200}},
-        // A full-HD screen with the main window centred: no room anywhere.
-        PlaceCase{"CascadedOnFullHd", {0, 0, 1920, 1080}, {577, 230, 766, 620}, {607, 260}},
-        PlaceCase{"CascadedInsideASmallScreen", {0, 0, 800, 600}, {17, 0, 766, 620}, {0, 0}}),
+        // A full-HD screen with the main window centred: no room beside
+        // either; the screen's left edge hides 50 columns of the graph.
+        PlaceCase{"LeftEdgeOnFullHd", {0, 0, 1920, 1080}, {577, 230, 766, 620}, {0, 230}},
+        // The left edge still hides less than cascading would.
+        PlaceCase{"LeftEdgeOnALaptop", {0, 0, 1366, 768}, {300, 74, 766, 620}, {0, 74}},
+        // Every place hides all of the graph.
+        PlaceCase{"CascadedInsideASmallScreen", {0, 0, 800, 600}, {17, 0, 766, 620}, {0, 0}},
+        PlaceCase{"CascadedOnASmallScreen", {0, 0, 1000, 700}, {100, 40, 766, 620}, {105, 24}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ListPlacementTest = ProgramTest;
