@@ -16,7 +16,7 @@ QFont PixelFont(const char* family, int pixels, bool bold)
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 

@@ -26,8 +26,9 @@ inline const QStringList kGothicFaces = {"BIZ UDGothic", "IPAGothic"};
 // Maps the Windows font names to the installed fonts; once, before any window.
 void InstallFontSubstitutes();
 
-// A font of the given family and pixel height, antialiased with the
-// outlines' own hinting: at 13 pixels bold kanji keep their strokes apart.
+// A font of the given family and pixel height, antialiased and hinted only
+// vertically: at 13 pixels bold kanji keep their strokes apart and still
+// look bold (full hinting thins the bold stems to one pixel).
 QFont PixelFont(const char* family, int pixels, bool bold);
 // The bold 13-pixel font of every window.
 inline QFont WindowFont() { return PixelFont(kPGothic, 13, true); }
