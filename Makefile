@@ -35,5 +35,11 @@ sanitize: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# A Debian package of the program: $(BUILD)/trevalon_<version>_<arch>.deb
+.PHONY: package
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon_icons
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD)

@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fontconfig
   xdg-utils xvfb xauth
+  qt6-translations-l10n
+  fonts-morisawa-bizud-gothic
+  qt6-svg-dev
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

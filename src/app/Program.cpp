@@ -1,19 +1,48 @@
 #include "Program.h"
 
+#include "app/Artwork.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
 #include "examine/UValue.h"
+#include "toolkit/FileDrop.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Guard.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+
+#ifndef TREVALON_VERSION
+#define TREVALON_VERSION "0"
+#endif
 
 namespace trevalon {
+
+namespace {
+namespace text {
+const char* const kDescription = "計測データ修正　TREVALON: 多チャンネル計測データの確認と修正";
+const char* const kFileArgument = "ファイル";
+const char* const kFileHelp = "起動時に読み込む計測データファイル (*.csv)";
+const char* const kFileSyntax = "[ファイル]";
+const char* const kHelp = "このヘルプを表示する。";
+const char* const kVersion = "バージョン情報を表示する。";
+const char* const kTooMany = "読み込めるファイルは一つだけです。";
+}  // namespace text
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
 
 TProgram::TProgram()
 {
     QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationVersion(TREVALON_VERSION);
+    // The installed icon theme's, else the one drawn for the About box.
+    QApplication::setWindowIcon(QIcon::fromTheme("trevalon", QIcon(QPixmap::fromImage(ProgramIconPicture()))));
     InstallFontSubstitutes();
     Windows.Data = &Data;
     new TOpen(Windows);
@@ -21,6 +50,9 @@ TProgram::TProgram()
     new TValue(Windows);
     new TVersion(Windows);
     new TSimuDel(Windows);
+    drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
+    drop_->Watch(Windows.Open);
+    drop_->Watch(Windows.DataList);
 }
 
 TProgram::~TProgram()
@@ -30,6 +62,47 @@ TProgram::~TProgram()
     delete Windows.Value;
     delete Windows.DataList;
     delete Windows.Open;
+}
+
+void TProgram::Start(const QString& file)
+{
+    TOpen* open = Windows.Open;
+    open->show();
+    if (!file.isEmpty()) Guard(open, [&] { open->LoadFile(file); });
+}
+
+void TProgram::OpenDropped(const QString& file)
+{
+    TOpen* open = Windows.Open;
+    Guard(open, [&] {
+        if (open->ConfirmLoad()) open->LoadFile(file);
+    });
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(T(text::kDescription));
+    const QCommandLineOption help({"h", "help"}, T(text::kHelp));
+    const QCommandLineOption version({"v", "version"}, T(text::kVersion));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(T(text::kFileArgument), T(text::kFileHelp), T(text::kFileSyntax));
+
+    TCommandLine command;
+    auto answer = [&](int exitCode, const QString& output) {
+        command.run = false;
+        command.exitCode = exitCode;
+        command.output = output;
+        return command;
+    };
+    if (!parser.parse(arguments)) return answer(1, parser.errorText() + "\n\n" + parser.helpText());
+    if (parser.isSet(help)) return answer(0, parser.helpText());
+    if (parser.isSet(version)) return answer(0, QString("trevalon %1\n").arg(TREVALON_VERSION));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return answer(1, T(text::kTooMany) + "\n\n" + parser.helpText());
+    if (!files.isEmpty()) command.file = QFileInfo(files.front()).absoluteFilePath();
+    return command;
 }
 
 }  // namespace trevalon

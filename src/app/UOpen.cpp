@@ -9,8 +9,10 @@
 #include "graph/MyGraph.h"
 #include "examine/USimuDel.h"
 #include "toolkit/Controls.h"
+#include "toolkit/DataFiles.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Progress.h"
 
@@ -75,7 +77,7 @@ bool TOpen::LoadFile(const QString& path)
     w_.DataList->Label2->SetText(channels);
     Label6->SetText(channels);
     ShowDataCount();
-    w_.DataList->show();
+    ShowBeside(w_.DataList, this, MyGraph1);
     Panel1->setEnabled(true);
     data.SetLoaded(true);
     Button3->setEnabled(true);
@@ -137,7 +139,11 @@ void TOpen::Panel1Click()
 
 QString TOpen::HelpPath() const
 {
-    return QDir::toNativeSeparators(StartupDirectory + "/help/trevalon_readme.htm");
+    // The start-up folder's page, else the one installed with the program.
+    const QString page = "help/trevalon_readme.htm";
+    const QString startup = StartupDirectory + "/" + page;
+    const QString installed = InstalledDataFile(page);
+    return QDir::toNativeSeparators(!QFileInfo::exists(startup) && QFileInfo::exists(installed) ? installed : startup);
 }
 
 void TOpen::N7Click()

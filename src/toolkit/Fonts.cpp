@@ -6,8 +6,8 @@ namespace trevalon {
 
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitutions(kPGothic, {"IPAPGothic", "IPA Pゴシック", "IPAGothic"});
-    QFont::insertSubstitutions(kGothic, {"IPAGothic", "IPAゴシック"});
+    QFont::insertSubstitutions(kPGothic, kPGothicFaces);
+    QFont::insertSubstitutions(kGothic, kGothicFaces);
 }
 
 QFont PixelFont(const char* family, int pixels, bool bold)
@@ -15,13 +15,19 @@ QFont PixelFont(const char* family, int pixels, bool bold)
     QFont font(QString::fromUtf8(family));
     font.setPixelSize(pixels);
     font.setBold(bold);
-    font.setStyleStrategy(QFont::NoAntialias);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
 QFont CanvasFont()
 {
-    return PixelFont(kPGothic, 12, false);
+    // The graph keeps the face and the hard pixels it was laid out with.
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setFamilies({QStringLiteral("IPAPGothic"), QString::fromUtf8(kPGothic)});
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 QColor ToQColor(TColor colour)

@@ -1,0 +1,324 @@
+// The program on a Linux desktop: the command line, dropped files, where the
+// data table window opens, the help page when installed, Qt's Japanese
+// texts and the fonts. Runs on a 2560 × 1440 offscreen screen.
+#include "ProgramFixture.h"
+
+#include "graph/MyGraph.h"
+#include "toolkit/Controls.h"
+#include "toolkit/DataFiles.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Placement.h"
+#include "toolkit/Translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+namespace trevalon {
+namespace {
+
+using test::ProgramTest;
+using test::RecordText;
+using test::TempDir;
+
+std::string Simple(int channels, int n)
+{
+    return RecordText(channels, n, [](int c, int k) { return std::to_string(c * 1000 + k); });
+}
+
+// --- trevalon [FILE], --help, --version ---------------------------------------
+
+struct CommandCase {
+    const char* name;
+    QStringList arguments;  // after the program's name
+    bool run;
+    int exitCode;
+    const char* file;    // when run: relative to the current folder ("" none)
+    QStringList output;  // when not run: texts the output holds
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, Parses)
+{
+    const CommandCase& c = GetParam();
+    const TCommandLine command = ParseCommandLine(QStringList{"trevalon"} + c.arguments);
+    EXPECT_EQ(command.run, c.run);
+    if (c.run) {
+        EXPECT_EQ(command.file, *c.file ? QDir::current().absoluteFilePath(c.file) : QString());
+        return;
+    }
+    EXPECT_EQ(command.exitCode, c.exitCode);
+    for (const QString& text : c.output) EXPECT_TRUE(command.output.contains(text)) << command.output.toStdString();
+}
+
+const QStringList kHelp{"[ファイル]", "-h, --help", "-v, --version", "計測データファイル"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(CommandCase{"Nothing", {}, true, 0, "", {}},
+                      CommandCase{"RelativeFile", {"r.csv"}, true, 0, "r.csv", {}},
+                      CommandCase{"AbsoluteFile", {"/data/x.csv"}, true, 0, "/data/x.csv", {}},
+                      CommandCase{"Help", {"--help"}, false, 0, "", kHelp},
+                      CommandCase{"ShortHelp", {"-h", "r.csv"}, false, 0, "", kHelp},
+                      CommandCase{"Version", {"--version"}, false, 0, "", {"trevalon 5.0\n"}},
+                      CommandCase{"UnknownOption", {"--bogus"}, false, 1, "", QStringList{"bogus"} + kHelp},
+                      CommandCase{"TwoFiles", {"a.csv", "b.csv"}, false, 1, "", QStringList{"一つだけ"} + kHelp}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using StartTest = ProgramTest;
+
+// A record named on the command line loads as the open dialog's choice would.
+TEST_F(StartTest, LoadsTheRecordNamedOnTheCommandLine)
+{
+    const QString previous = QDir::currentPath();
+    dir.Write("r.csv", Simple(3, 20));
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+    const TCommandLine command = ParseCommandLine({"trevalon", "r.csv"});
+    QDir::setCurrent(previous);
+
+    program.Start(command.file);
+    EXPECT_TRUE(open.isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
+    EXPECT_TRUE(data.Loaded());
+    EXPECT_EQ(open.Label7->text(), "20データ");
+    EXPECT_EQ(open.Label4->text().toStdString(), dir.File("r.csv"));
+    EXPECT_EQ(data.FileName(), "r.csv");
+    EXPECT_TRUE(list.isVisible());
+}
+
+TEST_F(StartTest, RefusedOrMissingRecordWarnsAndLeavesTheProgramEmpty)
+{
+    const struct {
+        const char* name;
+        const char* bytes;  // nullptr: no such file
+    } cases[] = {{"short.csv", "1,2\r\nA,B\r\n"}, {"missing.csv", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        TProgram fresh;
+        const std::string path = c.bytes ? dir.Write(c.name, c.bytes) : dir.File(c.name);
+        fresh.Start(QString::fromStdString(path));
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].startsWith("warning|データファイル読み込みエラー|")) << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(c.name));
+        EXPECT_TRUE(fresh.Windows.Open->isVisible());
+        EXPECT_FALSE(fresh.Data.Loaded());
+        EXPECT_EQ(fresh.Windows.Open->Label4->text(), "");
+        EXPECT_FALSE(fresh.Windows.DataList->isVisible());
+    }
+}
+
+// --- Dropping a record on a window -----------------------------------------------
+
+class DropTest : public ProgramTest {
+protected:
+    // Drags urls over window and drops them there; true when the window
+    // took the drag.
+    bool Drop(QWidget* window, const QList<QUrl>& urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at(40, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+    QUrl Record(const char* name, int channels)
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(dir.Write(name, Simple(channels, 5))));
+    }
+};
+
+TEST_F(DropTest, EitherWindowLoadsADroppedRecord)
+{
+    const QUrl first = Record("first.csv", 2);
+    const QUrl second = Record("second.csv", 3);
+    ASSERT_TRUE(Drop(&open, {first}));
+    EXPECT_EQ(data.ChannelCount(), 2);
+    EXPECT_EQ(open.Label4->text(), first.toLocalFile());
+    ASSERT_TRUE(Drop(&list, {second}));
+    EXPECT_EQ(data.ChannelCount(), 3);
+    EXPECT_EQ(list.Label1->text(), second.toLocalFile());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
+}
+
+TEST_F(DropTest, AsksBeforeDroppingUnsavedCorrections)
+{
+    LoadSimple(2, 10);
+    const QUrl other = Record("other.csv", 4);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        data.SetModified(true);
+        dialogs.shown.clear();
+        dialogs.questionAnswers = {answer};
+        ASSERT_TRUE(Drop(&open, {other}));
+        EXPECT_EQ(dialogs.shown,
+                  QStringList{"question|修正データ保存確認|データが修正されていますが，保存せずに新規データファイルを読み込みますか？"});
+        EXPECT_EQ(data.ChannelCount(), answer ? 4 : 2);
+        EXPECT_EQ(data.Modified(), !answer);
+    }
+}
+
+TEST_F(DropTest, RefusesAnythingButOneLocalFile)
+{
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+    } cases[] = {{"none", {}},
+                 {"two files", {Record("a.csv", 2), Record("b.csv", 2)}},
+                 {"web address", {QUrl("https://example.org/r.csv")}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Drop(&open, c.urls));
+        EXPECT_FALSE(data.Loaded());
+    }
+}
+
+// --- Where the data table window opens --------------------------------------------
+
+struct PlaceCase {
+    const char* name;
+    QRect screen;
+    QRect main;
+    QPoint expected;
+};
+
+// The main window's frame is 766 × 620 with the graph at 268,82 457 × 457
+// inside it; the data table window's frame is 895 × 676.
+const QSize kList(895, 676);
+QRect Graph(const QRect& main) { return QRect(main.topLeft() + QPoint(268, 82), QSize(457, 457)); }
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlacementTest, PutsTheWindowWhereTheGraphStaysVisible)
+{
+    const PlaceCase& c = GetParam();
+    const QPoint at = PlaceBeside(c.screen, c.main, Graph(c.main), kList, 30);
+    EXPECT_EQ(at, c.expected);
+    const QRect placed(at, kList);
+    EXPECT_TRUE(c.screen.contains(placed) || c.screen.width() < kList.width());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlacementTest,
+    ::testing::Values(
+        // Room on the right of a centred main window.
+        PlaceCase{"RightOfTheMainWindow", {0, 0, 2560, 1440}, {897, 410, 766, 620}, {1663, 410}},
+        // Near the bottom: moved up to stay on the screen.
+        PlaceCase{"RightAndUpFromTheBottom", {0, 0, 2560, 1440}, {897, 1000, 766, 440}, {1663, 764}},
+        // A second screen and a top panel: its own coordinates.
+        PlaceCase{"RightOnASecondScreen", {2560, 32, 2560, 1408}, {2600, 32, 766, 620}, {3366, 32}},
+        PlaceCase{"BelowOnATallScreen", {0, 0, 1080, 1920}, {157, 100, 766, 620}, {157, 720}},
+        PlaceCase{"LeftOfTheMainWindow", {0, 0, 1920, 1080}, {1100, 200, 766, 620}, {205, 200}},
+        // No room beside the main window; room beside its graph.
+        PlaceCase{"LeftOfTheGraph", {0, 0, 1920, 1080}, {700, 200, 766, 620}, {73, 200}},
+        // A full-HD screen with the main window centred: no room beside
+        // either; the screen's left edge hides 50 columns of the graph.
+        PlaceCase{"LeftEdgeOnFullHd", {0, 0, 1920, 1080}, {577, 230, 766, 620}, {0, 230}},
+        // The left edge still hides less than cascading would.
+        PlaceCase{"LeftEdgeOnALaptop", {0, 0, 1366, 768}, {300, 74, 766, 620}, {0, 74}},
+        // Every place hides all of the graph.
+        PlaceCase{"CascadedInsideASmallScreen", {0, 0, 800, 600}, {17, 0, 766, 620}, {0, 0}},
+        PlaceCase{"CascadedOnASmallScreen", {0, 0, 1000, 700}, {100, 40, 766, 620}, {105, 24}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using ListPlacementTest = ProgramTest;
+
+TEST_F(ListPlacementTest, FirstLoadKeepsTheGraphVisibleLaterLoadsKeepThePlace)
+{
+    ASSERT_GE(QGuiApplication::primaryScreen()->availableGeometry().width(), 2560)
+        << "needs ctest's wide offscreen screen (tests/app/wide-screen.json)";
+    open.show();
+    open.move(0, 0);  // the user moved it to the screen's corner
+    LoadSimple(2, 10);
+    const QRect graph(open.MyGraph1->mapToGlobal(QPoint(0, 0)), open.MyGraph1->size());
+    EXPECT_FALSE(list.frameGeometry().intersects(graph)) << list.frameGeometry().x();
+    EXPECT_FALSE(list.frameGeometry().intersects(open.frameGeometry()));
+
+    list.move(1500, 100);
+    list.hide();  // closed by the user, opened again by the next load
+    LoadSimple(3, 10);
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(list.pos(), QPoint(1500, 100));
+}
+
+// --- The help page -------------------------------------------------------------
+
+using HelpPageTest = ProgramTest;
+
+TEST_F(HelpPageTest, StartupFolderFirstThenTheInstalledPage)
+{
+    const TempDir installed;
+    const TempDir startup;
+    SetInstalledDataDirectory(QString::fromStdString(installed.path()));
+    open.StartupDirectory = QString::fromStdString(startup.path());
+    const std::string page = "/help/trevalon_readme.htm";
+    const std::string local = startup.path() + page;
+    const std::string shared = installed.path() + page;
+
+    // Neither: the start-up folder's path, for the failure message.
+    EXPECT_EQ(open.HelpPath().toStdString(), local);
+    QDir().mkpath(QString::fromStdString(installed.path() + "/help"));
+    installed.Write("help/trevalon_readme.htm", "<html></html>");
+    EXPECT_EQ(open.HelpPath().toStdString(), shared);
+    QDir().mkpath(QString::fromStdString(startup.path() + "/help"));
+    startup.Write("help/trevalon_readme.htm", "<html></html>");
+    EXPECT_EQ(open.HelpPath().toStdString(), local);
+    SetInstalledDataDirectory({});
+}
+
+// --- Qt's Japanese texts and the fonts -------------------------------------------------
+
+TEST(DesktopTextTest, StandardDialogsAndButtonsSpeakJapanese)
+{
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, "c", "t", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "キャンセル");
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains("アドレス:")) << labels.join("|").toStdString();       // "Look in:"
+    EXPECT_TRUE(labels.contains("ファイル名(&N):")) << labels.join("|").toStdString();  // "File name:"
+}
+
+// The windows' bold fonts: a face of their own in bold, no taller than the
+// layouts' 13 pixels allow (four header lines in the table's 72 pixels,
+// data rows of 18).
+TEST(DesktopTextTest, BoldJapaneseHasARealBoldFaceOfTheLayoutsHeight)
+{
+    const struct {
+        const char* name;
+        QFont font;
+    } cases[] = {{"windows", WindowFont()}, {"data table", PixelFont(kGothic, 13, true)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFontInfo info(c.font);
+        EXPECT_EQ(info.styleName(), "Bold") << info.family().toStdString();
+        EXPECT_LE(QFontMetrics(c.font).lineSpacing(), 14);
+        EXPECT_LE(QFontMetrics(c.font).height(), 14);
+    }
+}
+
+}  // namespace
+}  // namespace trevalon
