@@ -68,9 +68,28 @@ std::vector<float> ReadRun(const TMeasureSet& set, int channel, int first, int c
     return values;
 }
 
+// Writes data first, first + 1, … at once: the texts go to one buffer, the
+// rebuilt rows to one block.
 void WriteRun(TMeasureSet& set, int channel, int first, const std::vector<float>& values)
 {
-    for (size_t i = 0; i < values.size(); ++i) Write(set, channel, first + static_cast<int>(i), values[i]);
+    if (values.size() == 1) {
+        Write(set, channel, first, values.front());
+        return;
+    }
+    std::string joined;
+    joined.reserve(values.size() * 12);
+    std::vector<size_t> ends(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        joined.append(FourDecimalsText(values[i]).text);
+        ends[i] = joined.size();
+    }
+    std::vector<std::string_view> texts(values.size());
+    size_t start = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        texts[i] = std::string_view(joined).substr(start, ends[i] - start);
+        start = ends[i];
+    }
+    set.SetValueTexts(channel, first, texts);
 }
 
 void FillUndo(TUndoRecord& undo, int channel, int first, std::vector<float> old)

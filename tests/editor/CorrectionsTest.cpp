@@ -127,6 +127,34 @@ TEST(Corrections, WorkedExamples)
     }
 }
 
+TEST(Corrections, ARunRewritesOnlyItsField)
+{
+    // The first, a middle and the last field; the empty field stays.
+    struct Case {
+        int channel;
+        const char* changed;  // data 2 and 3
+        const char* kept;     // data 1
+    };
+    const Case cases[] = {{1, "9.0000,,2", "8,,2"}, {2, "1,9.0000,2", "1,8,2"}, {3, "1,,9.0000", "1,,8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        TMeasureSet set;
+        set.SetChannelCount(3);
+        set.SetDataCount(4);
+        for (int k = 1; k <= 4; ++k) {
+            set.SetValueText(1, k, "1");
+            set.SetValueText(3, k, "2");
+            if (k < 4) set.SetValueText(c.channel, k, "8");
+        }
+        TUndoRecord undo;
+        AddConstant(set, undo, c.channel, 2, 3, "1", false);
+        EXPECT_EQ(set.DataLine(1), c.kept);
+        EXPECT_EQ(set.DataLine(2), c.changed);
+        EXPECT_EQ(set.DataLine(3), c.changed);
+        EXPECT_EQ(set.DataLine(4), "1,,2");
+    }
+}
+
 TEST(Corrections, UndoWritesTheSavedSingleValues)
 {
     TMeasureSet set;
