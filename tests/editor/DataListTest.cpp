@@ -311,7 +311,11 @@ TEST_F(CorrectionTest, RangeDeletionAsksThenMovesRowsUp)
         EXPECT_EQ(Column(3), third);
         const bool deleted = c.left.size() < all.size();
         EXPECT_EQ(list.Model()->rowCount(), data.DataCount());
-        EXPECT_EQ(removed.size(), deleted ? 1 : 0);
+        ASSERT_EQ(removed.size(), deleted ? 1 : 0);
+        if (deleted) {
+            EXPECT_EQ(removed[0][1].toInt(), std::stoi(c.first) - 1);  // rows of the view from 0
+            EXPECT_EQ(removed[0][2].toInt(), std::stoi(c.last) - 1);
+        }
         EXPECT_EQ(reset.size(), 0);
         const QString count = QString::number(data.DataCount()) + "データ";
         EXPECT_EQ(list.Label3->text(), count);
@@ -349,6 +353,13 @@ TEST_F(CorrectionTest, PopupDeletesTheCurrentRow)
     EXPECT_EQ(Column(2), Counting(8, 2));
     EXPECT_EQ(list.CurrentData(), 8);
     EXPECT_EQ(list.Edit2->text(), "9");  // the view's move is no click
+
+    list.MoveToData(4);  // a middle row: the next sample moves up into it
+    dialogs.questionAnswers = {true};
+    list.N1Click();
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"2", "3", "4", "6", "7", "8", "9"}));
+    EXPECT_EQ(list.CurrentData(), 4);
+    EXPECT_EQ(list.Edit1->text(), "4");
 }
 
 TEST_F(CorrectionTest, RangePickingStateMachine)
