@@ -569,6 +569,22 @@ TEST_F(CorrectionTest, RefusedRangesEndThePicking)
     }
 }
 
+TEST_F(CorrectionTest, AConstantBeyondSinglePrecisionIsRefused)
+{
+    LoadColumn(Counting(10));
+    Pick(2, 5);
+    list.CheckBox3->setChecked(false);
+    list.CheckBox2->setChecked(true);
+    PickRange(3, 6);
+    list.Edit4->setText("1e39");
+    list.Button9Click();
+    EXPECT_EQ(dialogs.shown,
+              QStringList{"warning|数値エラー|値が単精度浮動小数点数の範囲を超えるため修正できません．"});
+    EXPECT_EQ(Column(2), Counting(10));
+    EXPECT_TRUE(list.CheckBox2->isChecked());  // the range was fine: pick on, type another constant
+    EXPECT_FALSE(list.Button10->isEnabled());
+}
+
 TEST_F(CorrectionTest, NothingIsCorrectedBeforeAPick)
 {
     const QString noChannel = "warning|チャンネル指定エラー|修正するチャンネルが決まっていません．\n"
