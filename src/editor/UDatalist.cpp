@@ -401,8 +401,10 @@ void TDataList::Button3Click()
 {
     const int f = BoxInteger(Edit1);
     const int l = BoxInteger(Edit2);
+    // Refused before the question: a reversed range, or one reaching
+    // outside the data, would move rows that were not named.
     if (!DeletionRangeValid(*w_.Data, f, l)) {
-        Dialogs().Warning(this, T(text::kDeletionRange).arg(w_.Data->DataCount()), T(text::kRowErrorCaption));
+        Refused(CorrectionRefused(Refusal::DeletionRange), 0);
         return;
     }
     const int n = l - f + 1;
