@@ -106,4 +106,13 @@ void TMeasureSet::TakeRecord(TMeasureSet&& other)
     other.rows_.Clear();
 }
 
+void TMeasureSet::SetValueTexts(int c, int k, const std::vector<std::string_view>& texts)
+{
+    ++revision_;
+    if (c < 1 || c > channels_ || k < 1 || k > DataCount() + 1 ||
+        static_cast<size_t>(DataCount() - k + 1) < texts.size())
+        throw std::out_of_range("values outside the data table");
+    rows_.SetFieldRun(k - 1, c - 1, texts);
+}
+
 }  // namespace trevalon

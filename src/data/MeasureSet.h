@@ -62,6 +62,9 @@ public:
 
     // Removes count data starting at data k; later data move up.
     void DeleteData(int k, int count);
+    // Values of channel c at data k, k + 1, … (one text each), written at
+    // once: fast for long runs.
+    void SetValueTexts(int c, int k, const std::vector<std::string_view>& texts);
 
     // Builders for the record reader: append data k = N + 1 whose line (C
     // fields joined by commas) is kept in an adopted block or copied.

@@ -185,4 +185,40 @@ void RowStore::Clear()
     arenaLeft_ = 0;
 }
 
+void RowStore::SetFieldRun(int first, int idx, const std::vector<std::string_view>& texts)
+{
+    if (first < 0 || first > size() || static_cast<size_t>(size() - first) < texts.size())
+        throw std::out_of_range("rows to change lie outside the data");
+    struct Cut {
+        uint32_t at;   // the old field's offset in its row
+        uint32_t len;  // and its length
+    };
+    std::vector<Cut> cuts(texts.size());
+    size_t total = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view row = Row(first + static_cast<int>(i));
+        const std::string_view old = NthField(row, idx);
+        cuts[i] = {static_cast<uint32_t>(old.data() - row.data()), static_cast<uint32_t>(old.size())};
+        const size_t len = row.size() - old.size() + texts[i].size();
+        if (len > UINT32_MAX) throw std::length_error("row longer than 4 GiB");
+        total += len;
+    }
+    if (total == 0) total = 1;
+    blocks_.push_back(AllocateBytes(total));
+    char* at = blocks_.back().get();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Ref& ref = rows_[static_cast<size_t>(first) + i];
+        const char* row = ref.p;
+        const size_t after = cuts[i].at + cuts[i].len;
+        char* const start = at;
+        std::memcpy(at, row, cuts[i].at);
+        at += cuts[i].at;
+        if (!texts[i].empty()) std::memcpy(at, texts[i].data(), texts[i].size());
+        at += texts[i].size();
+        std::memcpy(at, row + after, ref.len - after);
+        at += ref.len - after;
+        ref = {start, static_cast<uint32_t>(at - start)};
+    }
+}
+
 }  // namespace trevalon

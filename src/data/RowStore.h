@@ -53,6 +53,10 @@ public:
     void Erase(int first, int count);
     void Reserve(size_t n) { rows_.reserve(n); }
     void Clear();
+    // Replaces field idx of rows first, first + 1, … with the texts, one per
+    // row. The rebuilt rows are laid out in one new block, so a long run
+    // costs one allocation (huge pages when large) and one copy per row.
+    void SetFieldRun(int first, int idx, const std::vector<std::string_view>& texts);
 
 private:
     struct Ref {

@@ -1,1 +1,210 @@
 #include "Corrections.h"
+
+#include "data/MeasureSet.h"
+#include "data/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace trevalon {
+
+namespace {
+
+const char* ReasonText(Refusal reason)
+{
+    switch (reason) {
+    case Refusal::NoChannel: return "no channel picked";
+    case Refusal::DeletionRange: return "deletion range outside the data";
+    case Refusal::InterpolationRange: return "no sample between the interpolation ends";
+    case Refusal::AdditionRange: return "addition range of fewer than two samples";
+    case Refusal::OutsideData: return "data number outside the data";
+    case Refusal::MissingNeighbour: return "a neighbour lies outside the data";
+    case Refusal::BeyondSingle: return "value beyond single precision";
+    }
+    return "correction refused";
+}
+
+// Data k of the channel as a single-precision number.
+float Read(const TMeasureSet& set, int channel, int k)
+{
+    return Single(StrictNumber(set.ValueText(channel, k)));
+}
+
+// The largest float has 39 digits before the point.
+struct FourDecimalsText {
+    char buf[64];
+    std::string_view text;
+    FourDecimalsText(const FourDecimalsText&) = delete;
+    explicit FourDecimalsText(float value)
+    {
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 4);
+        text = std::string_view(buf, static_cast<size_t>(res.ptr - buf));
+    }
+};
+
+void Write(TMeasureSet& set, int channel, int k, float value)
+{
+    const FourDecimalsText formatted(value);
+    set.SetValueText(channel, k, formatted.text);
+}
+
+void RequireChannel(const TMeasureSet& set, int channel)
+{
+    if (!ChannelUsable(set, channel)) throw CorrectionRefused(Refusal::NoChannel);
+}
+
+bool Inside(const TMeasureSet& set, int64_t k) { return k >= 1 && k <= set.DataCount(); }
+
+// The old values of data first, first + 1, … (count of them), read before
+// anything is written; they become the undo record once the new values are
+// known.
+std::vector<float> ReadRun(const TMeasureSet& set, int channel, int first, int count)
+{
+    std::vector<float> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) values[static_cast<size_t>(i)] = Read(set, channel, first + i);
+    return values;
+}
+
+// Writes data first, first + 1, … at once: the texts go to one buffer, the
+// rebuilt rows to one block.
+void WriteRun(TMeasureSet& set, int channel, int first, const std::vector<float>& values)
+{
+    if (values.size() == 1) {
+        Write(set, channel, first, values.front());
+        return;
+    }
+    std::string joined;
+    joined.reserve(values.size() * 12);
+    std::vector<size_t> ends(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        joined.append(FourDecimalsText(values[i]).text);
+        ends[i] = joined.size();
+    }
+    std::vector<std::string_view> texts(values.size());
+    size_t start = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        texts[i] = std::string_view(joined).substr(start, ends[i] - start);
+        start = ends[i];
+    }
+    set.SetValueTexts(channel, first, texts);
+}
+
+void FillUndo(TUndoRecord& undo, int channel, int first, std::vector<float> old)
+{
+    undo.count = static_cast<int>(old.size());
+    undo.values = std::move(old);
+    undo.firstData = first;
+    undo.channel = channel;
+    undo.ready = true;
+}
+
+}  // namespace
+
+CorrectionRefused::CorrectionRefused(Refusal reason) : std::runtime_error(ReasonText(reason)), reason_(reason) {}
+
+float Single(double x)
+{
+    // Halfway between the largest float and 2^128: from here on x rounds
+    // to infinity.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (!(std::fabs(x) < kOverflow)) throw CorrectionRefused(Refusal::BeyondSingle);
+    return static_cast<float>(x);
+}
+
+std::string FourDecimals(float value)
+{
+    return std::string(FourDecimalsText(value).text);
+}
+
+bool ChannelUsable(const TMeasureSet& set, int channel)
+{
+    return channel >= 1 && channel <= set.ChannelCount();
+}
+
+bool DeletionRangeValid(const TMeasureSet& set, int first, int last)
+{
+    return first >= 1 && first <= last && last <= set.DataCount();
+}
+
+void DeleteDataRows(TMeasureSet& set, int first, int last)
+{
+    if (!DeletionRangeValid(set, first, last)) throw CorrectionRefused(Refusal::DeletionRange);
+    set.DeleteData(first, last - first + 1);
+}
+
+void DeleteDataRow(TMeasureSet& set, int k)
+{
+    DeleteDataRows(set, k, k);
+}
+
+void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k)
+{
+    RequireChannel(set, channel);
+    if (!Inside(set, k)) throw CorrectionRefused(Refusal::OutsideData);
+    if (!Inside(set, int64_t{k} - 1) || !Inside(set, int64_t{k} + 1)) throw CorrectionRefused(Refusal::MissingNeighbour);
+    const float a = Read(set, channel, k - 1);
+    const float b = Read(set, channel, k + 1);
+    const float old = Read(set, channel, k);
+    const float mean = Single((double{a} + double{b}) * 0.5);
+    FillUndo(undo, channel, k, {old});
+    Write(set, channel, k, mean);
+}
+
+void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after)
+{
+    RequireChannel(set, channel);
+    const int64_t m = int64_t{after} - before;
+    if (m < 2) throw CorrectionRefused(Refusal::InterpolationRange);
+    if (!Inside(set, before) || !Inside(set, after)) throw CorrectionRefused(Refusal::OutsideData);
+    const int count = static_cast<int>(m - 1);
+    std::vector<float> old = ReadRun(set, channel, before + 1, count);
+    const double y0 = Read(set, channel, before);
+    const double y1 = Read(set, channel, after);
+    const double d = Single((y1 - y0) / static_cast<double>(m));
+    std::vector<float> line(static_cast<size_t>(count));
+    for (int s = 1; s <= count; ++s) line[static_cast<size_t>(s - 1)] = Single(y0 + s * d);
+    FillUndo(undo, channel, before + 1, std::move(old));
+    WriteRun(set, channel, before + 1, line);
+}
+
+float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
+                  std::string_view constantText, bool automatic)
+{
+    RequireChannel(set, channel);
+    if (last <= first) throw CorrectionRefused(Refusal::AdditionRange);
+    if (!Inside(set, first) || !Inside(set, last)) throw CorrectionRefused(Refusal::OutsideData);
+    if (automatic && (!Inside(set, first - 1) || !Inside(set, int64_t{last} + 1)))
+        throw CorrectionRefused(Refusal::MissingNeighbour);
+    const int n = last - first + 1;
+    std::vector<float> old = ReadRun(set, channel, first, n);
+    float c = Single(StrictNumber(constantText));
+    double d = 0;
+    if (automatic) {
+        c = Single(double{Read(set, channel, first - 1)} - double{old.front()});
+        const float t = Single(double{Read(set, channel, last + 1)} - double{c});
+        d = Single((double{t} - double{old.back()}) / n);
+    }
+    std::vector<float> added(old.size());
+    for (int q = 0; q < n; ++q) {
+        const double v = old[static_cast<size_t>(q)];
+        added[static_cast<size_t>(q)] = automatic ? Single((v + c) + q * d) : Single(v + c);
+    }
+    FillUndo(undo, channel, first, std::move(old));
+    WriteRun(set, channel, first, added);
+    return c;
+}
+
+bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel)
+{
+    if (!undo.ready || undo.channel != channel || !ChannelUsable(set, channel) || undo.count < 1 ||
+        static_cast<size_t>(undo.count) != undo.values.size())
+        return false;
+    if (!Inside(set, undo.firstData) || !Inside(set, int64_t{undo.firstData} + undo.count - 1)) return false;
+    WriteRun(set, channel, undo.firstData, undo.values);
+    return true;
+}
+
+}  // namespace trevalon

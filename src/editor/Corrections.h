@@ -1,3 +1,76 @@
 #pragma once
+// The corrections of the data table on the data set alone: row deletion,
+// single-point and range interpolation, constant addition with drift, and
+// undo. Numbers taken from cells are rounded to single precision and every
+// value written is the single-precision result as "%.4f" text.
+//
+// Each operation checks its arguments and reads every cell it needs before
+// it writes the first one: a refusal (CorrectionRefused) or a cell that is
+// not a number (ConversionError) leaves the table and the undo record as
+// they were.
 
-namespace trevalon {}
+#include "editor/EditorState.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace trevalon {
+
+class TMeasureSet;
+
+enum class Refusal {
+    NoChannel,           // no point picked yet (channel 0) or a channel the record lacks
+    DeletionRange,       // not 1 <= first <= last <= N
+    InterpolationRange,  // no sample strictly between the two ends
+    AdditionRange,       // the last data is not after the first
+    OutsideData,         // a data number outside 1..N
+    MissingNeighbour,    // a neighbour needed is data 0 or N + 1
+    BeyondSingle,        // a value or result beyond single precision
+};
+
+// A correction that was not made; the window words the reason.
+class CorrectionRefused : public std::runtime_error {
+public:
+    explicit CorrectionRefused(Refusal reason);
+    Refusal reason() const { return reason_; }
+
+private:
+    Refusal reason_;
+};
+
+// x rounded to the nearest single-precision float; refused (BeyondSingle)
+// when it would round to infinity.
+float Single(double x);
+// "%.4f" of a single-precision value, independent of the locale.
+std::string FourDecimals(float value);
+
+// True when channel is one of the record's channels (1..C).
+bool ChannelUsable(const TMeasureSet& set, int channel);
+
+// True when 1 <= first <= last <= N.
+bool DeletionRangeValid(const TMeasureSet& set, int first, int last);
+// Removes data first..last; later data move up and N drops.
+void DeleteDataRows(TMeasureSet& set, int first, int last);
+void DeleteDataRow(TMeasureSet& set, int k);
+
+// Data k of the channel becomes the mean of data k - 1 and k + 1; the undo
+// record gets the old value. Data 1 and N lack a neighbour.
+void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k);
+// The data strictly between before and after follow the straight line
+// between those two; the undo record gets their old values.
+void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after);
+// Adds a constant to data first..last (last > first). Not automatic: the
+// constant is the number in constantText. Automatic: the constant makes
+// data first level with data first - 1 and grows by a drift step per
+// sample so that data last ends one step short of data last + 1;
+// constantText must still be a number. Returns the constant used; the undo
+// record gets the old values.
+float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
+                  std::string_view constantText, bool automatic);
+// Writes the undo record back ("%.4f" of the saved values) when it is ready
+// and belongs to this channel and to rows that exist; true when it wrote.
+// The record is not cleared here.
+bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel);
+
+}  // namespace trevalon

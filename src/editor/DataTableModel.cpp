@@ -3,6 +3,7 @@
 #include "data/MeasureSet.h"
 #include "toolkit/Platform.h"
 
+#include <QPainter>
 #include <algorithm>
 
 namespace trevalon {
@@ -55,6 +56,45 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!editor_(index.column() + 1, index.row() + 1, value.toString())) return false;
     emit dataChanged(index, index, {Qt::DisplayRole});
     return true;
+}
+
+void DataTableModel::ValuesChanged(int channel, int first, int last)
+{
+    emit dataChanged(index(first - 1, channel - 1), index(last - 1, channel - 1), {Qt::DisplayRole});
+}
+
+namespace {
+const QColor kFixedColour(217, 255, 236);
+const QColor kFixedLine(160, 160, 160);
+}  // namespace
+
+void PaintFixedCells(QPainter& painter, const QRect& rect, int rows)
+{
+    painter.fillRect(rect, kFixedColour);
+    painter.setPen(kFixedLine);
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    for (int r = 1; r <= rows; ++r) {
+        const int y = rect.top() + r * FixedRowsHeader::kRowHeight - 1;
+        painter.drawLine(rect.left(), y, rect.right(), y);
+    }
+}
+
+FixedRowsHeader::FixedRowsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setFixedHeight(TMeasureSet::kHeaderRows * kRowHeight);
+}
+
+void FixedRowsHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    PaintFixedCells(*painter, rect, TMeasureSet::kHeaderRows);
+    painter->setPen(palette().color(QPalette::WindowText));
+    const QStringList lines = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString().split('\n');
+    for (int r = 0; r < lines.size() && r < TMeasureSet::kHeaderRows; ++r) {
+        const QRect cell(rect.left() + 2, rect.top() + r * kRowHeight, rect.width() - 4, kRowHeight - 1);
+        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, lines[r]);
+    }
+    painter->restore();
 }
 
 }  // namespace trevalon

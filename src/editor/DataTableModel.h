@@ -4,6 +4,7 @@
 // header, the data number the row header. No cell is copied.
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <functional>
 
 namespace trevalon {
@@ -22,6 +23,12 @@ public:
     // Around changes of the whole record (a load).
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
+    // Around the removal of data first..last: the view drops those rows
+    // and the later ones move up.
+    void BeginRemoveData(int first, int last) { beginRemoveRows({}, first - 1, last - 1); }
+    void EndRemoveData() { endRemoveRows(); }
+    // Data first..last of the channel have new texts.
+    void ValuesChanged(int channel, int first, int last);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +41,20 @@ private:
     const TMeasureSet& data_;
     Editor editor_;
 };
+
+// The column header drawn as the grid's four fixed rows: one line of the
+// header per 18-pixel row, grid lines between them.
+class FixedRowsHeader : public QHeaderView {
+public:
+    static constexpr int kRowHeight = 18;
+    explicit FixedRowsHeader(QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// Paints the fixed cells' colour and grid lines over rect, split into rows.
+void PaintFixedCells(QPainter& painter, const QRect& rect, int rows);
 
 // Display text of Shift-JIS cell bytes (plain ASCII without a converter).
 QString CellDisplay(std::string_view sjis);

@@ -7,12 +7,12 @@
 namespace trevalon {
 
 // One level of undo: the values before the last interpolation or constant
-// addition.
+// addition, with the channel they came from. Any range fits.
 struct TUndoRecord {
-    static constexpr int kCapacity = 10000;
-    std::vector<float> values;
+    std::vector<float> values;  // values[i] belongs to data firstData + i
     int count = 0;
     int firstData = 0;
+    int channel = 0;
     bool ready = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/UOpen.h"
 #include "data/Record.h"
+#include "editor/Corrections.h"
+#include "examine/UValue.h"
 #include "data/ShiftJis.h"
 #include "editor/DataTableModel.h"
 #include "toolkit/Controls.h"
@@ -9,6 +11,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Platform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,8 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <cstdint>
 
 namespace trevalon {
 
@@ -64,6 +69,34 @@ const char* const kCellCaption = "入力エラー";
 const char* const kSaveErrorCaption = "保存エラー";
 const char* const kReplaceCaption = "上書き確認";
 const char* const kReplace = "%1 は既にあります。\n置き換えますか？";
+// Row deletion.
+const char* const kDeleteRowsCaption = "データ行削除";
+const char* const kDeleteOneRow = "%1 の%2行を削除しますか？";
+const char* const kDeleteRowRange = "%1 ～ %2 の%3行を削除しますか？";
+const char* const kDeleteRowCaption = "指定行の削除";
+const char* const kDeleteClicked = "%1番目のデータ行を削除しますか？　　　　";
+const char* const kDeletionRange =
+    "削除する行範囲の指定が正しくありません．\n開始 ≦ 終了として、1 ～ %1 のデータ番号を指定してください．";
+// Range picking prompts.
+const char* const kPickBefore = "補間する範囲の一つ手前のデータをクリックする";
+const char* const kPickAfter = "補間する範囲の一つ後のデータをクリックする";
+const char* const kPressInterpolate = "「行間補間」ボタンを押す";
+const char* const kPickFirst = "加算する範囲の最初のデータをクリックする";
+const char* const kPickLast = "加算する範囲の最後のデータをクリックする";
+const char* const kPressAdd = "「定数加算」ボタンを押す";
+// Refused corrections.
+const char* const kRowErrorCaption = "行指定エラー";
+const char* const kInterpolationRange = "行間線形補間を行う行範囲の指定が正しくありません．";
+const char* const kAdditionRange = "定数加算を行う行範囲の指定が正しくありません．";
+const char* const kOutsideData = "データ番号は 1 ～ %1 の範囲で指定してください．";
+const char* const kPointNeighbours =
+    "データ %1 は前後のデータがそろっていないため補間できません．\n補間できるのはデータ 2 ～ %2 です．";
+const char* const kAutomaticNeighbours =
+    "定数自動設定には加算範囲の前後のデータが必要です．\n範囲はデータ 2 ～ %1 の中で指定してください．";
+const char* const kChannelErrorCaption = "チャンネル指定エラー";
+const char* const kNoChannel = "修正するチャンネルが決まっていません．\nグラフ上のデータ点をクリックして指定してください．";
+const char* const kNumberErrorCaption = "数値エラー";
+const char* const kBeyondSingle = "値が単精度浮動小数点数の範囲を超えるため修正できません．";
 }  // namespace text
 
 QString T(const char* s) { return QString::fromUtf8(s); }
@@ -100,6 +133,7 @@ void TDataList::BuildControls()
     Edit3->setToolTip(T(text::kJumpHint));
 
     StringGrid1 = Place<QTableView>(this, 16, 47, 825, 478);
+    StringGrid1->setHorizontalHeader(new FixedRowsHeader(StringGrid1));
     StringGrid1->setModel(model_);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     // Typing or F2 edits a cell in place; a double-click is left to the
@@ -112,15 +146,15 @@ void TDataList::BuildControls()
     rows->setDefaultSectionSize(18);
     rows->setMinimumSectionSize(18);
     rows->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->setFixedWidth(72);  // the number column: the default width, whatever the digits
     QHeaderView* columns = StringGrid1->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setDefaultSectionSize(72);
-    columns->setFixedHeight(4 * 18);
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     StringGrid1->setStyleSheet(
         "QHeaderView::section { background-color: rgb(217, 255, 236); border: 0px; border-right: 1px solid "
-        "#a0a0a0; border-bottom: 1px solid #a0a0a0; padding-left: 2px; }"
-        "QTableCornerButton::section { background-color: rgb(217, 255, 236); border: 0px; }");
+        "#a0a0a0; border-bottom: 1px solid #a0a0a0; padding-right: 2px; }");
+    // The corner holds the number column's four fixed cells.
+    if (auto* corner = StringGrid1->findChild<QAbstractButton*>()) corner->installEventFilter(this);
 
     Label5 = PlaceLabel(this, 768, 528, "");
     QPalette red = Label5->palette();
@@ -176,6 +210,15 @@ void TDataList::BuildControls()
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
     Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
+    Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
+    Bind(N1, &QAction::triggered, this, &TDataList::N1Click);
+    Bind(Button5, &QPushButton::clicked, this, &TDataList::Button5Click);
+    Bind(Button9, &QPushButton::clicked, this, &TDataList::Button9Click);
+    Bind(Button10, &QPushButton::clicked, this, &TDataList::Button10Click);
+    // A check box changed by the program runs its handler too.
+    Bind(CheckBox1, &QCheckBox::toggled, this, &TDataList::CheckBox1Click);
+    Bind(CheckBox2, &QCheckBox::toggled, this, &TDataList::CheckBox2Click);
+    Bind(StringGrid1, &QTableView::doubleClicked, this, &TDataList::StringGrid1DblClick);
     // A left click on a cell is a grid click; the right button only opens
     // the popup menu and leaves the current cell where it is.
     connect(StringGrid1, &QTableView::pressed, this, [this] {
@@ -193,6 +236,12 @@ void TDataList::BuildControls()
 
 bool TDataList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched)) {
+        auto* corner = static_cast<QWidget*>(watched);
+        QPainter painter(corner);
+        PaintFixedCells(painter, corner->rect(), TMeasureSet::kHeaderRows);
+        return true;
+    }
     if (watched == StringGrid1->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
@@ -217,16 +266,18 @@ int TDataList::CurrentData() const
 void TDataList::Button1Click()
 {
     TOpen& open = *w_.Open;
-    int s = BoxInteger(open.Edit2);
-    const int t = BoxInteger(open.Edit4);
+    // Typed numbers: the window is worked out in 64 bits; what is written
+    // back lies between 1 and N (or the start when that is above N).
+    int64_t s = BoxInteger(open.Edit2);
+    const int64_t t = BoxInteger(open.Edit4);
     BoxInteger(open.Edit3);  // must hold a whole number; its value is not used
-    if (!open.StepUsable(t)) return;
+    if (!open.StepUsable(static_cast<int>(t))) return;
     s -= t;
     if (s <= 0) s = 1;
-    int e = s + t - 1;
+    int64_t e = s + t - 1;
     if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
-    SetBoxInteger(open.Edit2, s);
-    SetBoxInteger(open.Edit3, e);
+    SetBoxInteger(open.Edit2, static_cast<int>(s));
+    SetBoxInteger(open.Edit3, static_cast<int>(e));
     open.Button3Click();
 }
 
@@ -245,14 +296,19 @@ void TDataList::Edit3Change()
 
 void TDataList::MoveToData(int k)
 {
-    if (CurrentData() == k) return;
-    const int column = std::max(CurrentChannel(), 1) - 1;
-    const QModelIndex target = model_->index(k - 1, column);
+    if (k < 1 || k > w_.Data->DataCount() || CurrentData() == k) return;
+    PlaceCurrent(k, std::max(CurrentChannel(), 1));
+    StringGrid1Click();
+}
+
+void TDataList::PlaceCurrent(int k, int channel)
+{
+    const QModelIndex target = model_->index(k - 1, channel - 1);
+    const bool wasMoving = moving_;
     moving_ = true;
     StringGrid1->setCurrentIndex(target);
-    moving_ = false;
+    moving_ = wasMoving;
     StringGrid1->scrollTo(target);
-    StringGrid1Click();
 }
 
 void TDataList::StringGrid1Click()
@@ -260,9 +316,24 @@ void TDataList::StringGrid1Click()
     const int k = CurrentData();
     if (k < 1) return;
     State.lastClickedColumn = CurrentChannel();
-    if (State.interpolationPicking || State.additionPicking) return;  // range picking comes with its corrections
-    SetBoxInteger(Edit1, k);
-    SetBoxInteger(Edit2, k);
+    const bool interpolation = State.interpolationPicking;
+    if (!interpolation && !State.additionPicking) {
+        // Selection for deletion.
+        SetBoxInteger(Edit1, k);
+        SetBoxInteger(Edit2, k);
+        return;
+    }
+    // Both pickings share the stage and the boxes; the interpolation's
+    // prompts win when both are on.
+    if (State.pickStage == 0) {
+        SetBoxInteger(Edit1, k);
+        State.pickStage = 1;
+        Label8->SetText(T(interpolation ? text::kPickAfter : text::kPickLast));
+    } else {
+        SetBoxInteger(Edit2, k);
+        State.pickStage = 0;
+        Label8->SetText(T(interpolation ? text::kPressInterpolate : text::kPressAdd));
+    }
 }
 
 // --- Corrections' common step and typed values ---------------------------------
@@ -289,8 +360,9 @@ bool TDataList::CellTyped(int channel, int data, const QString& typed)
     }
     if (sjis == w_.Data->ValueText(channel, data)) return true;
     w_.Data->SetValueText(channel, data, sjis);
-    // A typed value changes the record: leaving or loading asks first.
-    MarkModified();
+    // Leaving or loading asks first; the status text and the exit button
+    // belong to the corrections.
+    w_.Data->SetModified(true);
     return true;
 }
 
@@ -323,17 +395,210 @@ void TDataList::Button2Click()
 
 namespace trevalon {
 
-// --- Corrections (to be built) -----------------------------------------------
+// --- Row deletion -------------------------------------------------------------
 
-void TDataList::Button3Click() {}
-void TDataList::N1Click() {}
-void TDataList::CheckBox1Click() {}
-void TDataList::CheckBox2Click() {}
-void TDataList::Button5Click() {}
-void TDataList::Button9Click() {}
-void TDataList::StringGrid1DblClick() {}
-void TDataList::Button10Click() {}
-void TDataList::ClearUndo() {}
-void TDataList::RecordLoaded() {}
+void TDataList::Button3Click()
+{
+    const int f = BoxInteger(Edit1);
+    const int l = BoxInteger(Edit2);
+    // Refused before the question: a reversed range, or one reaching
+    // outside the data, would move rows that were not named.
+    if (!DeletionRangeValid(*w_.Data, f, l)) {
+        Refused(CorrectionRefused(Refusal::DeletionRange), 0);
+        return;
+    }
+    const int n = l - f + 1;
+    const QString question =
+        f == l ? T(text::kDeleteOneRow).arg(f).arg(n) : T(text::kDeleteRowRange).arg(f).arg(l).arg(n);
+    if (!Dialogs().Question(this, question, T(text::kDeleteRowsCaption))) return;
+    RemoveData(f, l);
+}
+
+void TDataList::N1Click()
+{
+    const int k = CurrentData();
+    if (k < 1) return;
+    if (!Dialogs().Question(this, T(text::kDeleteClicked).arg(k), T(text::kDeleteRowCaption))) return;
+    RemoveData(k, k);
+}
+
+void TDataList::RemoveData(int first, int last)
+{
+    const int current = CurrentData();
+    const int column = std::max(CurrentChannel(), 1);
+    // The view's own moves of the current cell are no clicks.
+    moving_ = true;
+    model_->BeginRemoveData(first, last);
+    DeleteDataRows(*w_.Data, first, last);  // the range was checked before the question
+    model_->EndRemoveData();
+    // A deleted current row is taken by the sample that moved up into it.
+    const int n = w_.Data->DataCount();
+    if (current >= first && current <= last && n > 0) PlaceCurrent(std::min(first, n), column);
+    moving_ = false;
+    w_.Open->ShowDataCount();
+    MarkModified();
+    ClearUndo();
+}
+
+// --- Range picking ------------------------------------------------------------
+
+void TDataList::CheckBox1Click()
+{
+    SwitchPicking(State.interpolationPicking, CheckBox1->isChecked(), Button5, text::kPickBefore);
+}
+
+void TDataList::CheckBox2Click()
+{
+    SwitchPicking(State.additionPicking, CheckBox2->isChecked(), Button9, text::kPickFirst);
+}
+
+void TDataList::SwitchPicking(bool& picking, bool on, QPushButton* button, const char* prompt)
+{
+    picking = on;
+    if (on) {
+        State.pickStage = 0;
+        button->setEnabled(true);
+    }
+    Label8->SetText(on ? T(prompt) : QString());
+}
+
+// --- Interpolation, constant addition, undo ----------------------------------
+
+bool TDataList::ChannelPicked()
+{
+    if (ChannelUsable(*w_.Data, State.editChannel)) return true;
+    Dialogs().Warning(this, T(text::kNoChannel), T(text::kChannelErrorCaption));
+    return false;
+}
+
+bool TDataList::Refused(const CorrectionRefused& refusal, int k)
+{
+    const int n = w_.Data->DataCount();
+    const QString row = T(text::kRowErrorCaption);
+    switch (refusal.reason()) {
+    case Refusal::NoChannel: Dialogs().Warning(this, T(text::kNoChannel), T(text::kChannelErrorCaption)); return false;
+    case Refusal::DeletionRange: Dialogs().Warning(this, T(text::kDeletionRange).arg(n), row); return true;
+    case Refusal::InterpolationRange: Dialogs().Warning(this, T(text::kInterpolationRange), row); return true;
+    case Refusal::AdditionRange: Dialogs().Warning(this, T(text::kAdditionRange), row); return true;
+    case Refusal::OutsideData: Dialogs().Warning(this, T(text::kOutsideData).arg(n), row); return true;
+    case Refusal::MissingNeighbour:
+        if (k > 0)
+            Dialogs().Warning(this, T(text::kPointNeighbours).arg(k).arg(n - 1), row);
+        else
+            Dialogs().Warning(this, T(text::kAutomaticNeighbours).arg(n - 1), row);
+        return true;
+    case Refusal::BeyondSingle:
+        Dialogs().Warning(this, T(text::kBeyondSingle), T(text::kNumberErrorCaption));
+        return false;
+    }
+    return false;
+}
+
+void TDataList::Corrected()
+{
+    MarkModified();
+    Button1Click();
+}
+
+void TDataList::Button5Click()
+{
+    if (!ChannelPicked()) return;
+    const int channel = State.editChannel;
+    if (!State.interpolationPicking) {
+        const int k = State.pickedData;
+        try {
+            InterpolatePoint(*w_.Data, State.undo, channel, k);
+        } catch (const CorrectionRefused& e) {
+            Refused(e, k);
+            return;
+        }
+        model_->ValuesChanged(channel, k, k);
+        Button5->setEnabled(false);
+        w_.Value->Button2->setEnabled(false);
+    } else {
+        const int before = BoxInteger(Edit1);
+        const int after = BoxInteger(Edit2);
+        try {
+            InterpolateRows(*w_.Data, State.undo, channel, before, after);
+        } catch (const CorrectionRefused& e) {
+            // A range that cannot be used ends the picking.
+            if (Refused(e, 0)) CheckBox1->setChecked(false);
+            return;
+        }
+        model_->ValuesChanged(channel, before + 1, after - 1);
+        CheckBox1->setChecked(false);
+    }
+    Button10->setEnabled(true);
+    Corrected();
+}
+
+void TDataList::Button9Click()
+{
+    if (!State.additionPicking) {
+        // Nothing to add, but the step runs as after an addition.
+        Corrected();
+        return;
+    }
+    if (!ChannelPicked()) return;
+    const int channel = State.editChannel;
+    const int first = BoxInteger(Edit1);
+    const int last = BoxInteger(Edit2);
+    const bool automatic = CheckBox3->isChecked();
+    float constant = 0;
+    try {
+        constant = AddConstant(*w_.Data, State.undo, channel, first, last, ToSjisLenient(Edit4->text()), automatic);
+    } catch (const CorrectionRefused& e) {
+        if (Refused(e, 0)) CheckBox2->setChecked(false);
+        return;
+    }
+    if (automatic) Edit4->setText(QString::fromStdString(FourDecimals(constant)));
+    model_->ValuesChanged(channel, first, last);
+    CheckBox2->setChecked(false);
+    Button10->setEnabled(true);
+    Corrected();
+}
+
+void TDataList::StringGrid1DblClick()
+{
+    const int k = CurrentData();
+    if (k < 1) return;
+    State.lastClickedColumn = CurrentChannel();
+    if (!ChannelPicked() || CurrentChannel() != State.editChannel) return;
+    const int channel = State.editChannel;
+    try {
+        InterpolatePoint(*w_.Data, State.undo, channel, k);
+    } catch (const CorrectionRefused& e) {
+        Refused(e, k);
+        return;
+    }
+    model_->ValuesChanged(channel, k, k);
+    Button10->setEnabled(true);
+    Corrected();
+}
+
+void TDataList::Button10Click()
+{
+    if (!ChannelPicked()) return;
+    const TUndoRecord& undo = State.undo;
+    if (RestoreUndo(*w_.Data, undo, State.editChannel))
+        model_->ValuesChanged(undo.channel, undo.firstData, undo.firstData + undo.count - 1);
+    State.undo = TUndoRecord{};
+    Button10->setEnabled(false);
+    Button5->setEnabled(true);
+    Button1Click();
+}
+
+void TDataList::ClearUndo()
+{
+    State.undo = TUndoRecord{};
+    Button10->setEnabled(false);
+}
+
+void TDataList::RecordLoaded()
+{
+    ClearUndo();
+    // As a string grid's: the first data cell, placed without a click.
+    if (w_.Data->DataCount() > 0 && w_.Data->ChannelCount() > 0) PlaceCurrent(1, 1);
+}
 
 }  // namespace trevalon

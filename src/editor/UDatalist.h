@@ -16,6 +16,7 @@ class QTableView;
 
 namespace trevalon {
 
+class CorrectionRefused;
 class DataTableModel;
 class TLabel;
 
@@ -99,6 +100,22 @@ private:
     void BuildControls();
     // Stores a typed value; false (after a warning) when it cannot be stored.
     bool CellTyped(int channel, int data, const QString& text);
+    // Makes (data k, channel) the current cell without counting a click.
+    void PlaceCurrent(int k, int channel);
+    // The common end of both deletions: the table view follows, the
+    // counts, the modified mark, the undo record dropped.
+    void RemoveData(int first, int last);
+    // False, after a warning, when no point of a channel of this record
+    // has been picked.
+    bool ChannelPicked();
+    // Warns about a correction that was not made (k: the point, or 0 for
+    // a range); true when the range itself was at fault.
+    bool Refused(const CorrectionRefused& refusal, int k);
+    // A picking check box turned on (a new range, its button enabled, the
+    // first prompt) or off (no prompt).
+    void SwitchPicking(bool& picking, bool on, QPushButton* button, const char* prompt);
+    // After a correction: modified mark and the graph drawn again.
+    void Corrected();
 
     TWindows& w_;
     DataTableModel* model_;

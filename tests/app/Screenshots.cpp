@@ -11,6 +11,7 @@
 #include "toolkit/Progress.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -63,7 +64,18 @@ int main(int argc, char* argv[])
     open.Panel1Click();
     open.LoadRecord();
     Shot(&open, dir + "/main-2-loaded.png");
-    Shot(program.Windows.DataList, dir + "/datalist.png");
+    TDataList& list = *program.Windows.DataList;
+    Shot(&list, dir + "/datalist.png");
+    // A range interpolation on channel 2: the picking prompt, then the
+    // corrected rows with undo enabled.
+    list.State.editChannel = 2;
+    list.State.pickedData = 105;
+    list.CheckBox1->setChecked(true);
+    list.MoveToData(100);
+    list.MoveToData(110);
+    Shot(&list, dir + "/datalist-2-picking.png");
+    list.Button5Click();
+    Shot(&list, dir + "/datalist-3-corrected.png");
 
     open.RadioGroup1->ClickItem(1);  // single mode: channel 2 against channel 1
     open.UpDown1->Step(false);

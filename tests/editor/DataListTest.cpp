@@ -1,14 +1,24 @@
 #include "ProgramFixture.h"
 
 #include "editor/DataTableModel.h"
+#include "examine/UValue.h"
 #include "toolkit/Controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
 
 namespace trevalon {
 namespace {
@@ -64,7 +74,7 @@ TEST_F(DataListTest, JumpMovesTheCurrentRowAndCountsAsAClick)
     EXPECT_EQ(list.Edit2->text(), "12");
 }
 
-TEST_F(DataListTest, TypedValuesAreStoredAndMarkTheRecordModified)
+TEST_F(DataListTest, TypedValuesAreStoredAndSetOnlyTheModifiedFlag)
 {
     LoadSimple(3, 5);
     DataTableModel& model = *list.Model();
@@ -76,8 +86,8 @@ TEST_F(DataListTest, TypedValuesAreStoredAndMarkTheRecordModified)
     EXPECT_TRUE(model.setData(model.index(1, 2), " 12.5", Qt::EditRole));  // channel 3, data 2
     EXPECT_EQ(data.ValueText(3, 2), " 12.5");
     EXPECT_TRUE(data.Modified());
-    EXPECT_EQ(list.Label5->text(), "データ修正");
-    EXPECT_FALSE(open.Button2->isEnabled());
+    EXPECT_EQ(list.Label5->text(), "");        // no correction: no status text
+    EXPECT_TRUE(open.Button2->isEnabled());   // and the exit button stays
     EXPECT_TRUE(model.setData(model.index(0, 0), "欠測", Qt::EditRole));
     EXPECT_EQ(data.ValueText(1, 1), "\x8C\x87\x91\xAA");  // Shift-JIS bytes
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "欠測");
@@ -89,6 +99,8 @@ TEST_F(DataListTest, TypedValuesAreStoredAndMarkTheRecordModified)
         EXPECT_TRUE(dialogs.shown[0].startsWith("warning|入力エラー|")) << refused;
         EXPECT_EQ(data.ValueText(1, 3), "1003");
     }
+    list.MarkModified();
+    EXPECT_EQ(list.Label5->text(), "データ修正");
     list.Label5Click();
     EXPECT_EQ(list.Label5->text(), "");
 }
@@ -137,6 +149,568 @@ TEST_F(DataListTest, DataCountTextInBothWindows)
     open.ShowDataCount();
     EXPECT_EQ(open.Label7->text(), "240データ");
     EXPECT_EQ(list.Label3->text(), "240データ");
+}
+
+TEST_F(DataListTest, AfterALoadTheCurrentCellIsOnData1)
+{
+    for (int load = 0; load < 2; ++load) {
+        LoadSimple(3, 20);
+        EXPECT_EQ(list.CurrentData(), 1);
+        EXPECT_EQ(list.CurrentChannel(), 1);
+        list.MoveToData(9);
+    }
+    // Jumping to the current row is no click: a typed range stays.
+    LoadSimple(3, 20);
+    list.Edit1->setText("5");
+    list.Edit2->setText("6");
+    list.Edit3->setText("");
+    list.Edit3->setText("1");
+    EXPECT_EQ(list.Edit1->text(), "5");
+    EXPECT_EQ(list.Edit2->text(), "6");
+}
+
+TEST_F(DataListTest, RedisplayWithAStartAtTheIntegerLimit)
+{
+    LoadSimple(2, 20);
+    open.Edit2->setText("-2147483648");
+    list.Button1Click();
+    EXPECT_EQ(open.Label18->text(), "1～20");
+}
+
+TEST_F(DataListTest, FixedCellsLookLikeAStringGrid)
+{
+    LoadSimple(3, 100000);
+    list.show();
+    list.MoveToData(99999);
+    QApplication::processEvents();
+    QTableView& grid = *list.StringGrid1;
+    EXPECT_EQ(grid.verticalHeader()->width(), 72);  // six digits do not widen it
+    EXPECT_EQ(grid.columnWidth(0), 72);
+    EXPECT_EQ(grid.rowHeight(0), 18);
+    // Four fixed rows of 18 pixels, a grid line closing each.
+    const QImage header = grid.horizontalHeader()->grab().toImage();
+    ASSERT_EQ(header.height(), 72);
+    const QColor fixed(217, 255, 236);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_NE(header.pixelColor(60, row * 18 + 17), fixed);
+        EXPECT_EQ(header.pixelColor(60, row * 18 + 1), fixed);
+    }
+    const QImage corner = grid.findChild<QAbstractButton*>()->grab().toImage();
+    EXPECT_NE(corner.pixelColor(30, 35), fixed);
+    EXPECT_EQ(corner.pixelColor(30, 30), fixed);
+}
+
+// --- Corrections through the window -------------------------------------------
+
+class CorrectionTest : public ProgramTest {
+protected:
+    // Three channels of numbers; channel 2 holds the given texts.
+    void LoadColumn(const std::vector<std::string>& values)
+    {
+        const int n = static_cast<int>(values.size());
+        Load("r.csv", RecordText(3, n, [&](int c, int k) {
+                 return c == 2 ? values[static_cast<size_t>(k - 1)] : std::to_string(c * 1000 + k);
+             }));
+        open.Label18->SetText("");
+    }
+    // What a successful point pick on the graph leaves.
+    void Pick(int channel, int k)
+    {
+        list.State.editChannel = channel;
+        list.State.pickedData = k;
+        list.MoveToData(k);
+        list.Button5->setEnabled(true);
+        program.Windows.Value->Button2->setEnabled(true);
+    }
+    std::vector<std::string> Column(int channel) const
+    {
+        std::vector<std::string> out;
+        for (int k = 1; k <= data.DataCount(); ++k) out.emplace_back(data.ValueText(channel, k));
+        return out;
+    }
+    // The two ends of a range, picked as program moves of the current row.
+    void PickRange(int first, int last)
+    {
+        list.MoveToData(first);
+        list.MoveToData(last);
+    }
+    bool Redrawn() const { return !open.Label18->text().isEmpty(); }
+    // A user's double-click on a cell: press, release, double-click, release.
+    void DoubleClick(int k, int channel)
+    {
+        QTableView& grid = *list.StringGrid1;
+        const QPoint at = grid.visualRect(list.Model()->index(k - 1, channel - 1)).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+std::vector<std::string> Counting(int n, int from = 1)
+{
+    std::vector<std::string> out;
+    for (int k = from; k < from + n; ++k) out.push_back(std::to_string(k));
+    return out;
+}
+
+// Data 1..n holding their numbers, but for the texts given by data number.
+std::vector<std::string> CountingWith(int n, std::initializer_list<std::pair<int, const char*>> texts)
+{
+    std::vector<std::string> out = Counting(n);
+    for (const auto& [k, text] : texts) out[static_cast<size_t>(k - 1)] = text;
+    return out;
+}
+
+TEST_F(CorrectionTest, RangeDeletionAsksThenMovesRowsUp)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        bool answer;
+        QString shown;
+        std::vector<int> left;  // the loaded record's data that remain, in order
+    };
+    const QString refused = "warning|行指定エラー|削除する行範囲の指定が正しくありません．\n開始 ≦ 終了として、"
+                            "1 ～ 10 のデータ番号を指定してください．";
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"7", "7", true, "question|データ行削除|7 の1行を削除しますか？", {1, 2, 3, 4, 5, 6, 8, 9, 10}},
+        {"3", "5", true, "question|データ行削除|3 ～ 5 の3行を削除しますか？", {1, 2, 6, 7, 8, 9, 10}},
+        {"10", "10", true, "question|データ行削除|10 の1行を削除しますか？", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"1", "10", true, "question|データ行削除|1 ～ 10 の10行を削除しますか？", {}},
+        {"3", "5", false, "question|データ行削除|3 ～ 5 の3行を削除しますか？", all},
+        {"5", "4", true, refused, all},
+        {"0", "3", true, refused, all},
+        {"9", "11", true, refused, all},
+        {"-2147483648", "2147483647", true, refused, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ".." + c.last);
+        LoadColumn(Counting(10));
+        Pick(2, 4);
+        list.Button5Click();  // something to undo
+        open.Label18->SetText("");
+        QSignalSpy removed(list.Model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(list.Model(), &QAbstractItemModel::modelReset);
+        list.Edit1->setText(c.first);
+        list.Edit2->setText(c.last);
+        dialogs.shown.clear();
+        dialogs.questionAnswers = {c.answer};
+        data.SetModified(false);
+        list.Label5->SetText("");
+        open.Button2->setEnabled(true);
+        list.Button3Click();
+        EXPECT_EQ(dialogs.shown, QStringList{c.shown});
+        std::vector<std::string> first, third;
+        for (int sample : c.left) {
+            first.push_back(std::to_string(1000 + sample));
+            third.push_back(std::to_string(3000 + sample));
+        }
+        EXPECT_EQ(Column(1), first);
+        EXPECT_EQ(Column(3), third);
+        const bool deleted = c.left.size() < all.size();
+        EXPECT_EQ(list.Model()->rowCount(), data.DataCount());
+        ASSERT_EQ(removed.size(), deleted ? 1 : 0);
+        if (deleted) {
+            EXPECT_EQ(removed[0][1].toInt(), std::stoi(c.first) - 1);  // rows of the view from 0
+            EXPECT_EQ(removed[0][2].toInt(), std::stoi(c.last) - 1);
+        }
+        EXPECT_EQ(reset.size(), 0);
+        const QString count = QString::number(data.DataCount()) + "データ";
+        EXPECT_EQ(list.Label3->text(), count);
+        EXPECT_EQ(open.Label7->text(), count);
+        EXPECT_EQ(data.Modified(), deleted);
+        EXPECT_EQ(list.Label5->text(), deleted ? "データ修正" : "");
+        EXPECT_EQ(open.Button2->isEnabled(), !deleted);
+        EXPECT_EQ(list.Button10->isEnabled(), !deleted);  // undo dropped with the rows
+        EXPECT_EQ(list.State.undo.ready, !deleted);
+        EXPECT_EQ(list.Edit1->text(), c.first);
+        EXPECT_EQ(list.Edit2->text(), c.last);
+        EXPECT_FALSE(Redrawn());
+    }
+}
+
+TEST_F(CorrectionTest, PopupDeletesTheCurrentRow)
+{
+    LoadColumn(Counting(10));
+    list.Edit1->setText("2");
+    list.Edit2->setText("3");
+    dialogs.questionAnswers = {true, false, true};
+    list.N1->trigger();  // data 1, the current row after the load
+    EXPECT_EQ(dialogs.shown, QStringList{"question|指定行の削除|1番目のデータ行を削除しますか？　　　　"});
+    EXPECT_EQ(Column(2), Counting(9, 2));
+    EXPECT_EQ(Column(1)[0], "1002");  // every channel moved together
+    EXPECT_EQ(data.Cell(0, 4), "   1");
+    EXPECT_EQ(list.CurrentData(), 1);  // the sample that moved up takes the current row
+    EXPECT_EQ(list.Edit1->text(), "2");
+    EXPECT_EQ(list.Label3->text(), "9データ");
+
+    list.MoveToData(9);
+    list.N1Click();  // cancelled
+    EXPECT_EQ(data.DataCount(), 9);
+    list.N1Click();  // the last row
+    EXPECT_EQ(Column(2), Counting(8, 2));
+    EXPECT_EQ(list.CurrentData(), 8);
+    EXPECT_EQ(list.Edit2->text(), "9");  // the view's move is no click
+
+    list.MoveToData(4);  // a middle row: the next sample moves up into it
+    dialogs.questionAnswers = {true};
+    list.N1Click();
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"2", "3", "4", "6", "7", "8", "9"}));
+    EXPECT_EQ(list.CurrentData(), 4);
+    EXPECT_EQ(list.Edit1->text(), "4");
+}
+
+TEST_F(CorrectionTest, RangePickingStateMachine)
+{
+    LoadColumn(Counting(30));
+    list.show();
+    QTableView& grid = *list.StringGrid1;
+    auto click = [&](int k) {
+        const QPoint at = grid.visualRect(list.Model()->index(k - 1, 2)).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    };
+    const QString before = "補間する範囲の一つ手前のデータをクリックする";
+    const QString after = "補間する範囲の一つ後のデータをクリックする";
+    const QString pressInterpolate = "「行間補間」ボタンを押す";
+    const QString first = "加算する範囲の最初のデータをクリックする";
+    const QString last = "加算する範囲の最後のデータをクリックする";
+    const QString pressAdd = "「定数加算」ボタンを押す";
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* edit1;
+        const char* edit2;
+        QString label8;
+    };
+    const Step steps[] = {
+        {"click, no picking", [&] { click(3); }, "3", "3", ""},
+        {"interpolation on", [&] { list.CheckBox1->click(); }, "3", "3", before},
+        {"first end", [&] { click(5); }, "5", "3", after},
+        {"second end by a jump", [&] { list.Edit3->setText("9"); }, "5", "9", pressInterpolate},
+        {"a third click starts again", [&] { list.MoveToData(12); }, "12", "9", after},
+        {"off", [&] { list.CheckBox1->click(); }, "12", "9", ""},
+        {"addition on", [&] { list.CheckBox2->click(); }, "12", "9", first},
+        {"first sample", [&] { click(20); }, "20", "9", last},
+        {"last sample", [&] { click(24); }, "20", "24", pressAdd},
+        {"both on", [&] { list.CheckBox1->click(); }, "20", "24", before},
+        {"interpolation prompts win", [&] { click(2); }, "2", "24", after},
+        {"both off", [&] { list.CheckBox1->click(); list.CheckBox2->click(); }, "2", "24", ""},
+        {"selection again", [&] { click(7); }, "7", "7", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(list.Edit1->text(), step.edit1);
+        EXPECT_EQ(list.Edit2->text(), step.edit2);
+        EXPECT_EQ(list.Label8->text(), step.label8);
+    }
+    EXPECT_EQ(list.State.lastClickedColumn, 3);
+    // Turning picking on enables its button; nothing but undo and a pick
+    // (or a single-point interpolation) switch them otherwise.
+    EXPECT_TRUE(list.Button5->isEnabled());
+    EXPECT_TRUE(list.Button9->isEnabled());
+    EXPECT_FALSE(list.Button10->isEnabled());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(CorrectionTest, RangeInterpolationAndUndo)
+{
+    std::vector<std::string> values = CountingWith(20, {{10, "1"}, {12, "12.3"}, {14, "3"}});
+    LoadColumn(values);
+    Pick(2, 2);
+    list.CheckBox1->click();
+    PickRange(10, 14);
+    QSignalSpy changed(list.Model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list.Model(), &QAbstractItemModel::modelReset);
+    list.Button5Click();
+    std::vector<std::string> expected = values;
+    expected[10] = "1.5000";
+    expected[11] = "2.0000";
+    expected[12] = "2.5000";
+    EXPECT_EQ(Column(2), expected);
+    EXPECT_EQ(list.Model()->data(list.Model()->index(11, 1), Qt::DisplayRole).toString(), "2.0000");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 10);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 12);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_FALSE(list.CheckBox1->isChecked());
+    EXPECT_FALSE(list.State.interpolationPicking);
+    EXPECT_EQ(list.Label8->text(), "");
+    EXPECT_TRUE(list.Button10->isEnabled());
+    EXPECT_TRUE(list.Button5->isEnabled());
+    EXPECT_TRUE(data.Modified());
+    EXPECT_EQ(list.Label5->text(), "データ修正");
+    EXPECT_FALSE(open.Button2->isEnabled());
+    EXPECT_TRUE(Redrawn());
+
+    open.Label18->SetText("");
+    list.Button10Click();
+    values[10] = "11.0000";
+    values[11] = "12.3000";
+    values[12] = "13.0000";
+    EXPECT_EQ(Column(2), values);
+    EXPECT_FALSE(list.Button10->isEnabled());
+    EXPECT_TRUE(list.Button5->isEnabled());
+    EXPECT_TRUE(Redrawn());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(CorrectionTest, PickedPointInterpolationAndUndo)
+{
+    LoadColumn(CountingWith(10, {{4, "1000.1234"}, {5, "12.3"}, {6, "1000.1237"}}));
+    Pick(2, 5);
+    list.MoveToData(8);  // other rows clicked afterwards do not matter
+    list.Button5Click();
+    EXPECT_EQ(data.ValueText(2, 5), "1000.1235");
+    EXPECT_FALSE(list.Button5->isEnabled());
+    EXPECT_FALSE(program.Windows.Value->Button2->isEnabled());
+    EXPECT_TRUE(list.Button10->isEnabled());
+    EXPECT_TRUE(Redrawn());
+    EXPECT_EQ(list.Label5->text(), "データ修正");
+
+    list.Button10Click();
+    EXPECT_EQ(data.ValueText(2, 5), "12.3000");
+    EXPECT_TRUE(list.Button5->isEnabled());
+    EXPECT_FALSE(list.Button10->isEnabled());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(CorrectionTest, ConstantAddition)
+{
+    const std::vector<std::string> values = CountingWith(10, {{2, "0"}, {3, "1"}, {4, "1"}, {5, "1"}, {6, "3"}});
+    LoadColumn(values);
+    Pick(2, 9);
+    list.CheckBox2->click();
+    PickRange(3, 5);
+    list.Edit4->setText("7");
+    list.Button9Click();  // automatic constant and drift
+    EXPECT_EQ(list.Edit4->text(), "-1.0000");
+    std::vector<std::string> expected = values;
+    expected[2] = "0.0000";
+    expected[3] = "1.0000";
+    expected[4] = "2.0000";
+    EXPECT_EQ(Column(2), expected);
+    EXPECT_FALSE(list.CheckBox2->isChecked());
+    EXPECT_EQ(list.Label8->text(), "");
+    EXPECT_TRUE(list.Button10->isEnabled());
+    EXPECT_TRUE(list.Button9->isEnabled());
+    EXPECT_TRUE(Redrawn());
+
+    // Picking now off: nothing is added, but the step of a correction runs.
+    list.Label5Click();
+    open.Label18->SetText("");
+    list.Button9Click();
+    EXPECT_EQ(Column(2), expected);
+    EXPECT_EQ(list.Label5->text(), "データ修正");
+    EXPECT_TRUE(Redrawn());
+
+    list.CheckBox3->setChecked(false);
+    list.CheckBox2->click();
+    PickRange(3, 5);
+    list.Edit4->setText("0.5");
+    list.Button9Click();
+    expected[2] = "0.5000";
+    expected[3] = "1.5000";
+    expected[4] = "2.5000";
+    EXPECT_EQ(Column(2), expected);
+    EXPECT_EQ(list.Edit4->text(), "0.5");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// Ranges that cannot be used: the warning, the picking ends, nothing else
+// changes.
+TEST_F(CorrectionTest, RefusedRangesEndThePicking)
+{
+    const QString interpolation = "warning|行指定エラー|行間線形補間を行う行範囲の指定が正しくありません．";
+    const QString addition = "warning|行指定エラー|定数加算を行う行範囲の指定が正しくありません．";
+    const QString outside = "warning|行指定エラー|データ番号は 1 ～ 10 の範囲で指定してください．";
+    const QString neighbours = "warning|行指定エラー|定数自動設定には加算範囲の前後のデータが必要です．\n"
+                               "範囲はデータ 2 ～ 9 の中で指定してください．";
+    struct Case {
+        bool interpolate;
+        bool automatic;
+        const char* first;
+        const char* last;
+        QString shown;
+    };
+    const Case cases[] = {
+        {true, false, "5", "6", interpolation},
+        {true, false, "6", "5", interpolation},
+        {true, false, "8", "11", outside},
+        {true, false, "0", "3", outside},
+        {true, false, "-2147483648", "2147483647", outside},
+        {false, false, "4", "4", addition},
+        {false, false, "9", "11", outside},
+        {false, true, "1", "3", neighbours},
+        {false, true, "8", "10", neighbours},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ".." + c.last);
+        LoadColumn(Counting(10));
+        Pick(2, 2);
+        list.Button5Click();  // an earlier change, still undoable afterwards
+        const std::vector<std::string> before = Column(2);
+        QCheckBox* picking = c.interpolate ? list.CheckBox1 : list.CheckBox2;
+        list.CheckBox3->setChecked(c.automatic);
+        picking->setChecked(true);
+        list.Edit1->setText(c.first);
+        list.Edit2->setText(c.last);
+        dialogs.shown.clear();
+        open.Label18->SetText("");
+        c.interpolate ? list.Button5Click() : list.Button9Click();
+        EXPECT_EQ(dialogs.shown, QStringList{c.shown});
+        EXPECT_FALSE(picking->isChecked());
+        EXPECT_EQ(Column(2), before);
+        EXPECT_EQ(list.State.undo.firstData, 2);
+        EXPECT_TRUE(list.Button10->isEnabled());
+        EXPECT_FALSE(Redrawn());
+    }
+}
+
+TEST_F(CorrectionTest, AConstantBeyondSinglePrecisionIsRefused)
+{
+    LoadColumn(Counting(10));
+    Pick(2, 5);
+    list.CheckBox3->setChecked(false);
+    list.CheckBox2->setChecked(true);
+    PickRange(3, 6);
+    list.Edit4->setText("1e39");
+    list.Button9Click();
+    EXPECT_EQ(dialogs.shown,
+              QStringList{"warning|数値エラー|値が単精度浮動小数点数の範囲を超えるため修正できません．"});
+    EXPECT_EQ(Column(2), Counting(10));
+    EXPECT_TRUE(list.CheckBox2->isChecked());  // the range was fine: pick on, type another constant
+    EXPECT_FALSE(list.Button10->isEnabled());
+}
+
+TEST_F(CorrectionTest, NothingIsCorrectedBeforeAPick)
+{
+    const QString noChannel = "warning|チャンネル指定エラー|修正するチャンネルが決まっていません．\n"
+                              "グラフ上のデータ点をクリックして指定してください．";
+    LoadColumn(Counting(10));
+    list.show();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"single point", [&] { list.Button5Click(); }},
+        {"range", [&] { list.CheckBox1->setChecked(true); list.Edit1->setText("2"); list.Edit2->setText("5");
+                        list.Button5Click(); }},
+        {"addition", [&] { list.CheckBox2->setChecked(true); list.Edit1->setText("2"); list.Edit2->setText("5");
+                           list.Button9Click(); }},
+        {"double-click", [&] { DoubleClick(5, 1); }},
+        {"undo", [&] { list.Button10Click(); }},
+        {"channel beyond the record", [&] { list.State.editChannel = 4; list.State.pickedData = 5;
+                                            list.Button5Click(); }},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        dialogs.shown.clear();
+        run();
+        EXPECT_EQ(dialogs.shown, QStringList{noChannel});
+        EXPECT_EQ(Column(2), Counting(10));
+        EXPECT_EQ(Column(1)[4], "1005");
+        EXPECT_FALSE(data.Modified());
+        EXPECT_FALSE(Redrawn());
+    }
+}
+
+TEST_F(CorrectionTest, APointNeedsBothNeighbours)
+{
+    LoadColumn(Counting(10));
+    list.show();
+    const std::pair<int, QString> cases[] = {
+        {1, "データ 1 は前後のデータがそろっていないため補間できません．\n補間できるのはデータ 2 ～ 9 です．"},
+        {10, "データ 10 は前後のデータがそろっていないため補間できません．\n補間できるのはデータ 2 ～ 9 です．"},
+    };
+    for (const auto& [k, text] : cases) {
+        SCOPED_TRACE(k);
+        Pick(2, k);
+        dialogs.shown.clear();
+        list.Button5Click();
+        DoubleClick(k, 2);
+        EXPECT_EQ(dialogs.shown, QStringList({"warning|行指定エラー|" + text, "warning|行指定エラー|" + text}));
+        EXPECT_EQ(Column(2), Counting(10));
+        EXPECT_EQ(data.Cell(2, 3), "u2");  // the header above data 1
+        EXPECT_FALSE(list.Button10->isEnabled());
+    }
+    // A pick left behind by deletions.
+    Pick(2, 5);
+    list.Edit1->setText("4");
+    list.Edit2->setText("10");
+    list.Button3Click();
+    dialogs.shown.clear();
+    list.Button5Click();
+    EXPECT_EQ(dialogs.shown, QStringList{"warning|行指定エラー|データ番号は 1 ～ 3 の範囲で指定してください．"});
+}
+
+TEST_F(CorrectionTest, DoubleClickInterpolatesInTheEditChannelOnly)
+{
+    LoadColumn(CountingWith(10, {{5, "50"}}));
+    Pick(2, 8);
+    list.show();
+    list.Button5->setEnabled(false);
+    DoubleClick(5, 3);  // another channel: nothing
+    EXPECT_EQ(data.ValueText(3, 5), "3005");
+    EXPECT_EQ(data.ValueText(2, 5), "50");
+    EXPECT_FALSE(Redrawn());
+    EXPECT_EQ(list.State.lastClickedColumn, 3);
+    DoubleClick(5, 2);
+    EXPECT_EQ(data.ValueText(2, 5), "5.0000");
+    EXPECT_EQ(list.State.undo.firstData, 5);
+    EXPECT_TRUE(list.Button10->isEnabled());
+    EXPECT_FALSE(list.Button5->isEnabled());  // untouched by the double-click
+    EXPECT_TRUE(program.Windows.Value->Button2->isEnabled());
+    EXPECT_TRUE(Redrawn());
+    EXPECT_EQ(list.Label5->text(), "データ修正");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(CorrectionTest, UndoIsDroppedWhenItsRowsOrChannelMayChange)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"range deletion", [&] { list.Button3Click(); }},
+        {"popup deletion", [&] { list.N1Click(); }},
+        {"a load", [&] { LoadColumn(Counting(10)); }},
+        {"a pick of another channel, an identical-run deletion", [&] { list.ClearUndo(); }},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        LoadColumn(Counting(10));
+        Pick(2, 5);
+        list.Button5Click();
+        ASSERT_TRUE(list.Button10->isEnabled());
+        list.Edit1->setText("9");
+        list.Edit2->setText("9");
+        run();
+        EXPECT_FALSE(list.Button10->isEnabled());
+        EXPECT_FALSE(list.State.undo.ready);
+        const std::vector<std::string> now = Column(2);
+        list.Button10Click();
+        EXPECT_EQ(Column(2), now);
+    }
+}
+
+TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)
+{
+    std::vector<std::string> values = CountingWith(20, {{17, "abc"}});
+    LoadColumn(values);
+    open.Edit4->setText("10");  // the graph shows data 1 to 10
+    Pick(2, 3);
+    list.Button5Click();  // data 3 := 3.0000, undoable
+    list.CheckBox1->setChecked(true);
+    list.Edit1->setText("10");
+    list.Edit2->setText("18");
+    open.Label18->SetText("");
+    list.Button5->click();  // through the guard
+    EXPECT_EQ(dialogs.shown, QStringList{"error||'abc' は浮動小数点数ではありません"});
+    values[2] = "3.0000";
+    EXPECT_EQ(Column(2), values);
+    EXPECT_TRUE(list.CheckBox1->isChecked());  // stopped where it was
+    EXPECT_FALSE(Redrawn());
+    EXPECT_EQ(list.State.undo.firstData, 3);
+    list.Button10Click();
+    EXPECT_EQ(data.ValueText(2, 3), "3.0000");
+    EXPECT_EQ(data.ValueText(2, 11), "11");
 }
 
 using SaveTest = ProgramTest;
@@ -188,18 +762,58 @@ TEST_F(SaveTest, AsksBeforeReplacingTheFileWithCsvAppended)
     EXPECT_FALSE(data.Modified());
 }
 
+// Files of this process may grow to a limit: writes beyond it fail
+// (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
 TEST_F(SaveTest, FailureWarnsAndChangesNothing)
 {
-    LoadSimple(2, 3);
-    list.MarkModified();
+    LoadSimple(2, 300);
     std::filesystem::create_directory(dir.File("folder.csv"));
-    dialogs.files = {QString::fromStdString(dir.File("folder.csv"))};
-    list.Button2Click();
-    ASSERT_EQ(dialogs.shown.size(), 2);
-    EXPECT_TRUE(dialogs.shown[1].startsWith("warning|保存エラー|")) << dialogs.shown[1].toStdString();
-    EXPECT_TRUE(dialogs.shown[1].contains("folder.csv"));
-    EXPECT_TRUE(data.Modified());
-    EXPECT_FALSE(open.Button2->isEnabled());
+    const std::string old = dir.Write("old.csv", "precious\r\n");
+    // A folder in the way is refused before anything is written; a disk
+    // that fills up (the size limit) fails halfway through the new file.
+    const std::pair<const char*, rlim_t> cases[] = {{"folder.csv", RLIM_INFINITY}, {"old.csv", 1000}};
+    for (const auto& [name, limit] : cases) {
+        SCOPED_TRACE(name);
+        dialogs.shown.clear();
+        list.MarkModified();
+        dialogs.files = {QString::fromStdString(dir.File(name))};
+        {
+            const FileSizeLimit full(limit);
+            list.Button2Click();
+        }
+        ASSERT_EQ(dialogs.shown.size(), 2);
+        EXPECT_TRUE(dialogs.shown[1].startsWith("warning|保存エラー|")) << dialogs.shown[1].toStdString();
+        EXPECT_TRUE(dialogs.shown[1].contains(name));
+        EXPECT_TRUE(data.Modified());
+        EXPECT_FALSE(open.Button2->isEnabled());
+        EXPECT_EQ(ReadBytes(old), "precious\r\n");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"folder.csv", "old.csv", "r.csv"}));  // no half-written file
+    }
 }
 
 TEST_F(SaveTest, LoadEditSaveReloadThroughTheWindows)
