@@ -2,6 +2,8 @@
 
 #include "graph/GraphModel.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace trevalon {
@@ -17,6 +19,12 @@ float PixelToValue(PickAxis axis, int px, const GraphModel& graph)
                                      : static_cast<double>(graph.OriginY) - px;
     if (pitch == 0) return static_cast<float>(-2 * v);
     return static_cast<float>(-2 * v + offset * v / pitch);
+}
+
+float TwoPixelSpan(PickAxis axis, int px, const GraphModel& graph)
+{
+    const int from = std::min(px, INT_MAX - 2);  // px + 2 stays an int
+    return std::fabs(PixelToValue(axis, from + 2, graph) - PixelToValue(axis, from, graph));
 }
 
 std::optional<int> FindClickedSample(float xv, float yv, float tx, float ty, DrawnSamples samples)

@@ -17,6 +17,10 @@ enum class PickAxis { Horizontal, Vertical };
 // reads the start value.
 float PixelToValue(PickAxis axis, int px, const GraphModel& graph);
 
+// The value span of two pixels on the axis from px: |value(px + 2) − value(px)|,
+// the tolerance of a click.
+float TwoPixelSpan(PickAxis axis, int px, const GraphModel& graph);
+
 // The drawn samples of the step window: n pairs, in data order.
 struct DrawnSamples {
     const float* x;
