@@ -49,6 +49,10 @@ private:
 inline constexpr float kToleranceFractions[] = {0.005f, 0.002f, 0.001f, 0.0005f};
 inline constexpr int kMaximumRuns[] = {0, 1, 2, 5, 10, 20};
 
+// The value a text has in the test: its leading number (0 when none) in
+// single precision.
+float JudgedValue(std::string_view text);
+
 // Scans channel c (1..C) of the data set. Each run starts at a reference
 // sample a; a follower v is identical when |1 − v ÷ a| (in double, rounded
 // to single) ≤ t, or, for a = 0, when v is exactly 0. Values are the

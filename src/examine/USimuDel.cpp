@@ -179,6 +179,8 @@ void TSimuDel::BuildControls()
 
 int TSimuDel::ListedCount() const { return listing_->List().size(); }
 
+void TSimuDel::ShowListing(DeletionList list) { listing_->Show(std::move(list)); }
+
 void TSimuDel::ShowJudgingName()
 {
     const int c = UpDown1->Position();
@@ -215,7 +217,7 @@ void TSimuDel::RadioGroup2Click() { ClearList(); }
 
 void TSimuDel::ClearList()
 {
-    listing_->Show(DeletionList());
+    ShowListing(DeletionList());
     Button2->setEnabled(false);
     Label12->hide();
 }
@@ -226,7 +228,7 @@ void TSimuDel::BtnTestClick()
     const int c = UpDown1->Position();
     const float t = kToleranceFractions[std::clamp(RadioGroup1->ItemIndex(), 0, 3)];
     const int m = kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)];
-    listing_->Show(FindIdenticalRuns(*w_.Data, c, t, m));
+    ShowListing(FindIdenticalRuns(*w_.Data, c, t, m));
     const int listed = ListedCount();
     Label9->SetText(QString::number(w_.Data->DataCount() - listed));
     Label7->SetText(QString::number(listed));

@@ -3,6 +3,7 @@
 // identical values in a judging channel and deletes their data rows.
 
 #include "app/Windows.h"
+#include "examine/IdenticalRuns.h"
 
 #include <QWidget>
 
@@ -68,6 +69,9 @@ public:
 
     // Entries in the listing (0 when it shows its empty row).
     int ListedCount() const;
+    // Puts the entries into the listing; the view asks only for the rows
+    // it shows.
+    void ShowListing(DeletionList list);
 
 private:
     void BuildControls();

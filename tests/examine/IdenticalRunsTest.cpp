@@ -1,8 +1,10 @@
 #include "examine/IdenticalRuns.h"
 
 #include "data/MeasureSet.h"
+#include "data/Numbers.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,6 +84,28 @@ TEST(FindIdenticalRuns, ListsTheSurplusOfEveryRun)
         Fill(set, c.judged);
         EXPECT_EQ(Entries(FindIdenticalRuns(set, 2, c.t, c.m)), c.expected);
         EXPECT_FALSE(set.Modified());
+    }
+}
+
+TEST(JudgedValue, IsTheLeadingNumberInSinglePrecision)
+{
+    const char* texts[] = {"", "abc", "-", "-.", ".", "5", "+5", "-0", ".5", "5.", "-.5", "5.0abc", "1.2.3",
+                           " 5", "\t7", "1e3", "1e", "1E-2x", "-12.345", "0.1", "123456789012345",
+                           "1234567890123456", "999999999999999.9", "0.000000000000001", "0000000000000000001.5",
+                           "1e999", "-1e999", "3.4028236e38", "16777217", "0.30000000000000004"};
+    for (const char* text : texts) EXPECT_EQ(JudgedValue(text), static_cast<float>(LeadingNumber(text))) << text;
+
+    // Plain decimals of every length, with and without sign and point.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = rng() % 3 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 18);
+        const int point = static_cast<int>(rng() % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + rng() % 10);
+        }
+        ASSERT_EQ(JudgedValue(text), static_cast<float>(LeadingNumber(text))) << text;
     }
 }
 
