@@ -5,8 +5,10 @@
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <climits>
 
@@ -295,7 +297,7 @@ TEST_F(SimuDelTest, WorkedExampleTestAndDeletion)
 
     simu.Button2->click();
     EXPECT_EQ(data.DataCount(), 6);
-    EXPECT_EQ(list.StringGrid1->model()->rowCount(), 6);
+    EXPECT_EQ(list.StringGrid1->verticalHeader()->count(), 6);
     EXPECT_EQ(list.StringGrid1->model()->index(2, 1).data().toString(), "b5");
     EXPECT_EQ(open.Label7->text(), "6データ");
     EXPECT_EQ(list.Label3->text(), "6データ");
@@ -317,6 +319,13 @@ TEST_F(SimuDelTest, WorkedExampleTestAndDeletion)
     EXPECT_TRUE(simu.Label12->isVisibleTo(&simu));
     simu.RadioGroup1->ClickItem(0);
     EXPECT_FALSE(simu.Label12->isVisibleTo(&simu));
+    // A test that finds nothing hides it too.
+    simu.BtnTestClick();
+    simu.Button2Click();
+    ASSERT_TRUE(simu.Label12->isVisibleTo(&simu));
+    simu.BtnTestClick();
+    EXPECT_EQ(simu.Label7->text(), "0");
+    EXPECT_FALSE(simu.Label12->isVisibleTo(&simu));
 }
 
 TEST_F(SimuDelTest, TestThatFindsNothing)
@@ -331,6 +340,28 @@ TEST_F(SimuDelTest, TestThatFindsNothing)
     simu.Button2Click();  // with nothing listed: no deletion
     EXPECT_EQ(data.DataCount(), 5);
     EXPECT_FALSE(data.Modified());
+}
+
+TEST_F(SimuDelTest, ChoicesGiveTheirToleranceAndMaximumRun)
+{
+    // Pairs with deviations 0.003, 0.0015, 0.0007 and 0.0003.
+    const char* pairs[] = {"100", "100.3", "200", "200.3", "400", "400.28", "800", "800.24"};
+    Load("pairs.csv", RecordText(1, 8, [&](int, int k) { return std::string(pairs[k - 1]); }));
+    open.BtnEraiseClick();
+    const char* deletedPerTolerance[] = {"4", "3", "2", "1"};
+    for (int item = 0; item < 4; ++item) {
+        simu.RadioGroup1->ClickItem(item);
+        simu.BtnTestClick();
+        EXPECT_EQ(simu.Label7->text(), deletedPerTolerance[item]) << simu.RadioGroup1->Item(item)->text().toStdString();
+    }
+
+    Load("run.csv", RecordText(1, 22, [](int, int) { return "3"; }));
+    const char* deletedPerMaximum[] = {"21", "20", "19", "16", "11", "1"};
+    for (int item = 0; item < 6; ++item) {
+        simu.RadioGroup2->ClickItem(item);
+        simu.BtnTestClick();
+        EXPECT_EQ(simu.Label7->text(), deletedPerMaximum[item]) << simu.RadioGroup2->Item(item)->text().toStdString();
+    }
 }
 
 TEST_F(SimuDelTest, InputChangesClearTheListing)
