@@ -12,3 +12,6 @@ echo "== $build/bench/graph_bench"
 echo
 echo "== $build/bench/window_bench bench/data/big-100x1M.csv"
 QT_QPA_PLATFORM=offscreen "$build/bench/window_bench" bench/data/big-100x1M.csv 2>&1 | grep -v XDG_RUNTIME
+echo
+echo "== $build/bench/examine_bench bench/data/big-100x1M.csv"
+QT_QPA_PLATFORM=offscreen "$build/bench/examine_bench" bench/data/big-100x1M.csv 2>&1 | grep -v "XDG_RUNTIME\|QStandardPaths\|support raise"

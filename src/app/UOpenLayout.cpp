@@ -132,6 +132,9 @@ void TOpen::BuildControls(QWidget* client)
     Bind(Button2, &QPushButton::clicked, this, &TOpen::ExitProgram);
     Bind(Panel1, &TPanel::clicked, this, &TOpen::Panel1Click);
     Bind(BtnEraise, &QPushButton::clicked, this, &TOpen::BtnEraiseClick);
+    Bind(Button7, &QPushButton::clicked, this, &TOpen::Button7Click);
+    connect(MyGraph1, &TMyGraph::mouseDown, this, [this](Qt::MouseButton, int x, int y) { Guard(this, [&] { MyGraph1MouseDown(x, y); }); });
+    connect(Image1, &TPicture::pressed, this, [this](Qt::MouseButton, int x, int y) { Guard(this, [&] { Image1MouseDown(x, y); }); });
 }
 
 void TOpen::BuildPanel()

@@ -176,6 +176,25 @@ void RowStore::Erase(int first, int count)
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
 }
 
+void RowStore::EraseSorted(const std::vector<int>& indices)
+{
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] < 0 || indices[i] >= size() || (i > 0 && indices[i] <= indices[i - 1]))
+            throw std::out_of_range("rows to erase are not ascending inside the data");
+    }
+    if (indices.empty()) return;
+    size_t w = static_cast<size_t>(indices.front());
+    size_t next = 0;
+    for (size_t i = w; i < rows_.size(); ++i) {
+        if (next < indices.size() && static_cast<size_t>(indices[next]) == i) {
+            ++next;
+            continue;
+        }
+        rows_[w++] = rows_[i];
+    }
+    rows_.resize(w);
+}
+
 void RowStore::Clear()
 {
     rows_.clear();

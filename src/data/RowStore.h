@@ -51,6 +51,9 @@ public:
     void Resize(int n, int fieldCount);
     // Removes count rows starting at first; the later rows move up.
     void Erase(int first, int count);
+    // Removes the rows at the given indices (ascending, distinct, in range)
+    // in one pass; the others move up in order.
+    void EraseSorted(const std::vector<int>& indices);
     void Reserve(size_t n) { rows_.reserve(n); }
     void Clear();
     // Replaces field idx of rows first, first + 1, … with the texts, one per

@@ -1,1 +1,113 @@
 #include "IdenticalRuns.h"
+
+#include "data/MeasureSet.h"
+#include "data/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace trevalon {
+
+std::string DataNumberText(int data) { return "  " + std::to_string(data); }
+std::string RunNumberText(int run) { return "     " + std::to_string(run); }
+
+DeletionEntry DeletionList::operator[](int i) const
+{
+    const Slot& slot = slots_[static_cast<size_t>(i)];
+    const size_t begin = i == 0 ? 0 : slots_[static_cast<size_t>(i) - 1].end;
+    return {slot.data, std::string_view(values_).substr(begin, slot.end - begin), slot.run};
+}
+
+void DeletionList::Append(int data, std::string_view value, int run)
+{
+    values_.append(value);
+    slots_.push_back({data, run, values_.size()});
+}
+
+std::vector<int> DeletionList::DataNumbers() const
+{
+    std::vector<int> numbers;
+    numbers.reserve(slots_.size());
+    for (const Slot& slot : slots_) numbers.push_back(slot.data);
+    return numbers;
+}
+
+float JudgedValue(std::string_view text)
+{
+    // Plain decimals of at most 15 digits, the usual cell, are converted
+    // here: m ÷ 10^f with both exact in double is correctly rounded, as the
+    // full conversion is. Blanks, exponents and longer numbers go the long way.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+            decimals += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E')))
+        return static_cast<float>(LeadingNumber(text));
+    const double v = static_cast<double>(m) / kPow10[decimals];
+    return static_cast<float>(negative ? -v : v);
+}
+
+namespace {
+
+bool Identical(float reference, float v, float t)
+{
+    if (reference == 0) return v == 0;
+    const auto deviation = static_cast<float>(std::fabs(1.0 - static_cast<double>(v) / reference));
+    return deviation <= t;
+}
+
+}  // namespace
+
+DeletionList FindIdenticalRuns(const TMeasureSet& data, int c, float t, int m)
+{
+    DeletionList list;
+    const int n = data.DataCount();
+    if (c < 1 || c > data.ChannelCount() || n < 1) return list;
+    float reference = JudgedValue(data.ValueText(c, 1));
+    int members = 0;  // identical followers of the reference so far
+    int run = 0;      // listed followers so far
+    for (int i = 2; i <= n; ++i) {
+        const std::string_view text = data.ValueText(c, i);
+        const float v = JudgedValue(text);
+        if (!Identical(reference, v, t)) {
+            reference = v;
+            members = 0;
+            run = 0;
+            continue;
+        }
+        if (++members > m) list.Append(i, text, ++run);
+    }
+    return list;
+}
+
+int RemoveListedData(TMeasureSet& data, std::vector<int> listed)
+{
+    const int n = data.DataCount();
+    std::erase_if(listed, [n](int k) { return k < 1 || k > n; });
+    if (!std::is_sorted(listed.begin(), listed.end())) std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    for (int& k : listed) --k;  // row indices
+    data.Rows().EraseSorted(listed);
+    data.SetModified(true);
+    return data.DataCount();
+}
+
+}  // namespace trevalon

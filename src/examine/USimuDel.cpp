@@ -1,36 +1,276 @@
 #include "USimuDel.h"
 
+#include "app/UOpen.h"
+#include "data/MeasureSet.h"
+#include "editor/DataTableModel.h"
+#include "editor/UDatalist.h"
+#include "examine/IdenticalRuns.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
-#include "data/MeasureSet.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Platform.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <algorithm>
 
 namespace trevalon {
+
+// Every text of the identical-run window.
+namespace {
+namespace text {
+const char* const kCaption = "連続同一データ削除";
+const char* const kTitle = "連続同一データ削除";
+const char* const kListingHeading = "削除されるデータ";
+const char* const kClose = "閉じる";
+const char* const kConditions = "判定条件";
+const char* const kJudgingChannel = "判定チャンネル";
+const char* const kTolerance = "同一性判定条件";
+const char* const kToleranceHint = "同一データとみなす範囲";
+const char* const kMaximumRun = "最大連続数";
+const char* const kMaximumRunHint = "同一データの最大連続数";
+const char* const kTest = "テスト";
+const char* const kTestHint = "同一連続データのテスト";
+const char* const kDataNumber = "データ番号";
+const char* const kValue = "値";
+const char* const kRunNumber = "連続番号";
+const char* const kDeletedCount = "削除データ数";
+const char* const kRemainingCount = "残データ数";
+const char* const kDelete = "削　除";
+const char* const kDeleteHint = "同一連続データの削除";
+const char* const kDeleted = "削除しました";
+const char* const kCorrected = "データ修正";
+const QStringList kToleranceItems = {"1/200", "1/500", "1/1000", "1/2000"};
+const QStringList kMaximumRunItems = {"0", "1", "2", "5", "10", "20"};
+}  // namespace text
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+// The listing as a model over the result list: rows are made only when
+// the view shows them, so a million entries appear at once. An empty list
+// shows one empty row.
+class DeletionListModel : public QAbstractTableModel {
+public:
+    explicit DeletionListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    const DeletionList& List() const { return list_; }
+    void Show(DeletionList list)
+    {
+        beginResetModel();
+        list_ = std::move(list);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max(list_.size(), 1);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.row() >= list_.size()) return {};
+        const DeletionEntry entry = list_[index.row()];
+        switch (index.column()) {
+        case 0: return QString::fromStdString(DataNumberText(entry.data));
+        case 1: return CellDisplay(entry.value);
+        default: return QString::fromStdString(RunNumberText(entry.run));
+        }
+    }
+
+private:
+    DeletionList list_;
+};
 
 TSimuDel::TSimuDel(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
 {
     w_.SimuDel = this;
-    setWindowTitle(QString::fromUtf8("連続同一データ削除"));
+    setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     setPalette(pal);
     setFixedSize(470, 336);  // 478 × 370 with its frame
-    PlaceLabel(this, 380, 250, QString::fromUtf8("残データ数"));
-    Label9 = PlaceLabel(this, 380, 270, "");
+    BuildControls();
+}
+
+TSimuDel::~TSimuDel() = default;
+
+void TSimuDel::BuildControls()
+{
+    QPalette blue = palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1 = PlaceLabel(this, 12, 8, T(text::kTitle));
+    Label1->setFont(PixelFont(kPGothic, 19, true));
+    Label1->adjustSize();
+    Label1->setPalette(blue);
+    Label3 = PlaceLabel(this, 232, 18, T(text::kListingHeading));
+    Label3->setPalette(blue);
+    Button1 = Place<QPushButton>(this, 384, 8, 75, 25, T(text::kClose));
+
+    GroupBox1 = Place<QGroupBox>(this, 8, 40, 208, 284, T(text::kConditions));
+    Label4 = PlaceLabel(GroupBox1, 10, 26, T(text::kJudgingChannel));
+    Edit1 = Place<QLineEdit>(GroupBox1, 120, 22, 41, 21, "1");
+    UpDown1 = Place<TUpDown>(GroupBox1, 161, 22, 16, 21, Edit1);
+    UpDown1->SetRange(1, 100);
+    UpDown1->SetPosition(1);
+    Label2 = PlaceLabel(GroupBox1, 10, 52, "");
+    RadioGroup1 = Place<TRadioGroup>(GroupBox1, 8, 74, 192, 64, T(text::kTolerance), text::kToleranceItems, 2);
+    RadioGroup1->setToolTip(T(text::kToleranceHint));
+    RadioGroup1->SetItemIndex(1);
+    RadioGroup2 = Place<TRadioGroup>(GroupBox1, 8, 146, 192, 84, T(text::kMaximumRun), text::kMaximumRunItems, 2);
+    RadioGroup2->setToolTip(T(text::kMaximumRunHint));
+    RadioGroup2->SetItemIndex(0);
+    BtnTest = Place<QPushButton>(GroupBox1, 66, 244, 75, 25, T(text::kTest));
+    BtnTest->setToolTip(T(text::kTestHint));
+
+    Label5 = PlaceLabel(this, 228, 40, T(text::kDataNumber));
+    Label6 = PlaceLabel(this, 320, 40, T(text::kValue));
+    Label8 = PlaceLabel(this, 382, 40, T(text::kRunNumber));
+    listing_ = new DeletionListModel(this);
+    StringGrid1 = Place<QTableView>(this, 224, 56, 236, 196);
+    StringGrid1->setModel(listing_);
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    QHeaderView* rows = StringGrid1->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(20);
+    rows->setDefaultSectionSize(20);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->setColumnWidth(0, 84);
+    StringGrid1->setColumnWidth(1, 64);
+    StringGrid1->setColumnWidth(2, 64);
+
+    Label10 = PlaceLabel(this, 228, 262, T(text::kDeletedCount));
+    Label7 = PlaceLabel(this, 240, 282, "0");
+    Label11 = PlaceLabel(this, 316, 262, T(text::kRemainingCount));
+    Label9 = PlaceLabel(this, 328, 282, "");
+    Button2 = Place<QPushButton>(this, 384, 260, 75, 25, T(text::kDelete));
+    Button2->setToolTip(T(text::kDeleteHint));
+    Button2->setEnabled(false);
+    Label12 = PlaceLabel(this, 384, 296, T(text::kDeleted));
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label12->setPalette(red);
+    Label12->hide();
+
+    Bind(Button1, &QPushButton::clicked, this, &TSimuDel::Button1Click);
+    Bind(UpDown1, &TUpDown::clicked, this, &TSimuDel::UpDown1Click);
+    Bind(RadioGroup1, &TRadioGroup::clicked, this, &TSimuDel::RadioGroup1Click);
+    Bind(RadioGroup2, &TRadioGroup::clicked, this, &TSimuDel::RadioGroup2Click);
+    Bind(BtnTest, &QPushButton::clicked, this, &TSimuDel::BtnTestClick);
+    Bind(Button2, &QPushButton::clicked, this, &TSimuDel::Button2Click);
+    Bind(StringGrid1, &QTableView::clicked, this, &TSimuDel::StringGrid1Click);
+    // A move of the current row with the keyboard is a click too.
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (QApplication::mouseButtons() == Qt::NoButton) Guard(this, [this] { StringGrid1Click(); });
+    });
+}
+
+int TSimuDel::ListedCount() const { return listing_->List().size(); }
+
+void TSimuDel::ShowListing(DeletionList list) { listing_->Show(std::move(list)); }
+
+void TSimuDel::ShowJudgingName()
+{
+    const int c = UpDown1->Position();
+    Label2->SetText(c >= 1 && c <= w_.Data->ChannelCount() ? FromSjis(w_.Data->Header(c).nameText) : QString());
 }
 
 void TSimuDel::Open()
 {
+    UpDown1->SetRange(1, w_.Data->ChannelCount());
+    ShowJudgingName();
     show();
     raise();
+    Label9->SetText(QString::number(w_.Data->DataCount()));
 }
-
-void TSimuDel::ClearList() {}
 
 void TSimuDel::RecordLoaded()
 {
+    // A channel left from a wider record comes down into this one, and the
+    // label names the channel a test will judge.
+    UpDown1->SetRange(1, w_.Data->ChannelCount());
+    ShowJudgingName();
     Label9->SetText(QString::number(w_.Data->DataCount()));
     ClearList();
 }
+
+void TSimuDel::UpDown1Click()
+{
+    ShowJudgingName();
+    ClearList();
+}
+
+void TSimuDel::RadioGroup1Click() { ClearList(); }
+void TSimuDel::RadioGroup2Click() { ClearList(); }
+
+void TSimuDel::ClearList()
+{
+    ShowListing(DeletionList());
+    Button2->setEnabled(false);
+    Label12->hide();
+}
+
+void TSimuDel::BtnTestClick()
+{
+    Button2->setEnabled(false);
+    const int c = UpDown1->Position();
+    const float t = kToleranceFractions[std::clamp(RadioGroup1->ItemIndex(), 0, 3)];
+    const int m = kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)];
+    ShowListing(FindIdenticalRuns(*w_.Data, c, t, m));
+    const int listed = ListedCount();
+    Label9->SetText(QString::number(w_.Data->DataCount() - listed));
+    Label7->SetText(QString::number(listed));
+    if (listed == 0) {
+        ClearList();
+    } else {
+        Button2->setEnabled(true);
+    }
+}
+
+void TSimuDel::Button2Click()
+{
+    if (ListedCount() == 0) return;
+    TDataList& list = *w_.DataList;
+    int n = 0;
+    {
+        // The table view learns of the moved rows even when the deletion fails.
+        struct ModelReset {
+            DataTableModel* model;
+            explicit ModelReset(DataTableModel* m) : model(m) { model->BeginReset(); }
+            ~ModelReset() { model->EndReset(); }
+        } reset(list.Model());
+        n = RemoveListedData(*w_.Data, listing_->List().DataNumbers());
+    }
+    // The undo record's values belong to rows that have moved.
+    list.ClearUndo();
+    w_.Open->ShowDataCount();
+    list.Label5->SetText(T(text::kCorrected));
+    Label9->SetText(QString::number(n));
+    Button2->setEnabled(false);
+    ClearList();
+    Label12->show();
+}
+
+void TSimuDel::StringGrid1Click()
+{
+    const int row = StringGrid1->currentIndex().row();
+    const DeletionList& list = listing_->List();
+    const QString number = row >= 0 && row < list.size() ? QString::fromStdString(DataNumberText(list[row].data)) : QString();
+    w_.DataList->Edit3->setText(number);
+}
+
+void TSimuDel::Button1Click() { hide(); }
 
 }  // namespace trevalon

@@ -1,19 +1,116 @@
 #include "UValue.h"
 
+#include "app/UOpen.h"
+#include "data/MeasureSet.h"
+#include "editor/UDatalist.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Platform.h"
 
 #include <QPushButton>
 
 namespace trevalon {
 
-TValue::TValue(TWindows& windows) : QWidget(nullptr, Qt::Window)
+// Every text of the clicked-point window.
+namespace {
+namespace text {
+const char* const kCaption = "データ表示";
+const char* const kClickedPoint = "クリックした点は";
+const char* const kChannel = "%1 チャンネル";
+const char* const kFound = "該当するデータは %1 番です";
+const char* const kNotFound = "該当するデータは見つかりません";
+const char* const kInterpolate = "補　間";
+const char* const kInterpolateHint = "データを補間修正する";
+const char* const kClose = "閉じる";
+const char* const kCorrected = "データ修正";
+}  // namespace text
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+TValue::TValue(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
 {
-    windows.Value = this;
-    setWindowTitle(QString::fromUtf8("データ表示"));
+    w_.Value = this;
+    setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
     setFixedSize(258, 198);  // 266 × 232 with its frame
-    Button2 = new QPushButton(QString::fromUtf8("補　間"), this);
+    Label3 = PlaceLabel(this, 16, 8, T(text::kClickedPoint));
+    Label9 = PlaceLabel(this, 16, 32, "");
+    Label10 = PlaceLabel(this, 136, 32, "");
+    Label4 = PlaceLabel(this, 16, 52, "");
+    Label5 = PlaceLabel(this, 136, 52, "");
+    Label2 = PlaceLabel(this, 16, 72, "");
+    Label1 = PlaceLabel(this, 136, 72, "");
+    Label6 = PlaceLabel(this, 16, 104, "");
+    Label7 = PlaceLabel(this, 16, 128, "");
+    Label8 = PlaceLabel(this, 136, 128, "");
+    Button2 = Place<QPushButton>(this, 32, 160, 75, 25, T(text::kInterpolate));
+    Button2->setToolTip(T(text::kInterpolateHint));
     Button2->setEnabled(false);
+    Button1 = Place<QPushButton>(this, 144, 160, 75, 25, T(text::kClose));
+    Bind(Button2, &QPushButton::clicked, this, &TValue::Button2Click);
+    Bind(Button1, &QPushButton::clicked, this, &TValue::Button1Click);
 }
+
+namespace {
+
+// "%.2f %s" with the channel's unit.
+QString ValueWithUnit(float v, const QString& unit) { return QString::asprintf("%.2f ", static_cast<double>(v)) + unit; }
+
+// A header text of channel ch, or nothing for channel 0 (none).
+QString HeaderText(const TMeasureSet& data, int ch, std::string TChannelHeader::*field)
+{
+    return ch ? FromSjis(data.Header(ch).*field) : QString();
+}
+
+}  // namespace
+
+void TValue::ShowClickedPoint(int c, int h, float yv, float xv)
+{
+    const TMeasureSet& data = *w_.Data;
+    common_ = c >= 1 && c <= data.ChannelCount() ? c : 0;
+    horizontal_ = h >= 1 && h <= data.ChannelCount() ? h : 0;
+    auto number = [](int ch) { return ch ? T(text::kChannel).arg(ch) : QString(); };
+    Label1->SetText(ValueWithUnit(xv, HeaderText(data, horizontal_, &TChannelHeader::unitText)));
+    Label2->SetText(ValueWithUnit(yv, HeaderText(data, common_, &TChannelHeader::unitText)));
+    Label4->SetText(HeaderText(data, common_, &TChannelHeader::nameText));
+    Label5->SetText(HeaderText(data, horizontal_, &TChannelHeader::nameText));
+    Label9->SetText(number(common_));
+    Label10->SetText(number(horizontal_));
+}
+
+void TValue::ShowFound(int d, float y, float x)
+{
+    const TMeasureSet& data = *w_.Data;
+    Label6->SetText(T(text::kFound).arg(d));
+    Label8->SetText(ValueWithUnit(x, HeaderText(data, horizontal_, &TChannelHeader::unitText)));
+    Label7->SetText(ValueWithUnit(y, HeaderText(data, common_, &TChannelHeader::unitText)));
+}
+
+void TValue::ShowNothingFound()
+{
+    Label6->SetText(T(text::kNotFound));
+    Label7->SetText("");
+    Label8->SetText("");
+}
+
+void TValue::SetInterpolationEnabled(bool on)
+{
+    Button2->setEnabled(on);
+    w_.Open->Button7->setEnabled(on);
+    w_.DataList->Button5->setEnabled(on);
+}
+
+void TValue::Button2Click()
+{
+    w_.DataList->Button5Click();
+    SetInterpolationEnabled(false);
+    w_.Data->SetModified(true);
+    w_.DataList->Label5->SetText(T(text::kCorrected));
+}
+
+void TValue::Button1Click() { hide(); }
 
 }  // namespace trevalon

@@ -1,6 +1,6 @@
 #pragma once
 // The clicked-point window: shows the point clicked on the graph and the
-// sample found there.
+// sample found there, and interpolates that sample.
 
 #include "app/Windows.h"
 
@@ -10,12 +10,46 @@ class QPushButton;
 
 namespace trevalon {
 
+class TLabel;
+
 class TValue : public QWidget {
     Q_OBJECT
 public:
     explicit TValue(TWindows& windows);
 
+    // Left column: the vertical axis (common channel); right column: the
+    // horizontal channel.
+    TLabel* Label3;   // "クリックした点は"
+    TLabel* Label9;   // common channel number
+    TLabel* Label10;  // horizontal channel number
+    TLabel* Label4;   // common channel name
+    TLabel* Label5;   // horizontal channel name
+    TLabel* Label2;   // clicked vertical value
+    TLabel* Label1;   // clicked horizontal value
+    TLabel* Label6;   // the result
+    TLabel* Label7;   // vertical value of the sample found
+    TLabel* Label8;   // horizontal value of the sample found
     QPushButton* Button2;  // "補　間", disabled until a pick finds a sample
+    QPushButton* Button1;  // "閉じる"
+
+    // Rows 1 to 3: the clicked values yv on the common channel c and xv on
+    // channel h. A channel outside the record shows no number or name.
+    void ShowClickedPoint(int c, int h, float yv, float xv);
+    // Rows 4 and 5: data d was found with values y and x, or nothing.
+    void ShowFound(int d, float y, float x);
+    void ShowNothingFound();
+    // The three interpolation buttons: this window's "補　間", the main
+    // window's "補　間" and the data table's "行間補間".
+    void SetInterpolationEnabled(bool on);
+
+    // Handlers.
+    void Button2Click();
+    void Button1Click();
+
+private:
+    TWindows& w_;
+    int common_ = 0;
+    int horizontal_ = 0;
 };
 
 }  // namespace trevalon

@@ -6,6 +6,7 @@
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
 #include "examine/UValue.h"
+#include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
@@ -105,8 +106,27 @@ int main(int argc, char* argv[])
 
     open.N8Click();
     Shot(program.Windows.Version, dir + "/about.png");
+
+    // A pick on channel 2: click on the pixel of a drawn sample.
+    open.RadioGroup1->ClickItem(1);
+    open.UpDown1->Step(false);
+    open.UpDown1->Step(true);
+    const TStepWindow& sw = open.StepWindow;
+    int px = 0, py = 0;
+    const int i = sw.count / 3;
+    if (sw.count > 0 && open.MyGraph1->MapX(sw.x[i], px) && open.MyGraph1->MapY(sw.y[i], py))
+        open.MyGraph1MouseDown(px, py);
     Shot(program.Windows.Value, dir + "/value.png");
-    Shot(program.Windows.SimuDel, dir + "/simudel.png");
+    Shot(&open, dir + "/main-5-picked.png");
+
+    // Runs of identical samples in channel 1, at most one follower kept.
+    TSimuDel& simuDel = *program.Windows.SimuDel;
+    open.BtnEraiseClick();
+    simuDel.RadioGroup2->ClickItem(1);
+    simuDel.BtnTestClick();
+    Shot(&simuDel, dir + "/simudel.png");
+    simuDel.Button2Click();
+    Shot(&simuDel, dir + "/simudel-deleted.png");
     SetDialogs(nullptr);
     return 0;
 }

@@ -1,0 +1,478 @@
+#include "ProgramFixture.h"
+
+#include "examine/USimuDel.h"
+#include "examine/UValue.h"
+#include "graph/MyGraph.h"
+#include "toolkit/Controls.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <climits>
+
+namespace trevalon {
+namespace {
+
+using test::ProgramTest;
+using test::RecordText;
+
+// Picks on a record whose channels 1 (vertical) and 2 (horizontal) hold,
+// at data 2 to 5: (0.2, 0), (0, 0.2), (0, 0) and (15, 15). Drawing data 2
+// to 5 of channel 2 gives V = 10 on both axes, so pixel (235, 220) is the
+// point (0, 0) and two pixels span 0.2.
+class PickTest : public ProgramTest {
+public:
+    TValue& value = *program.Windows.Value;
+
+    void LoadPickRecord(int channels = 3)
+    {
+        Load("pick.csv", RecordText(channels, 6, [](int c, int k) -> std::string {
+                 const char* ch1[] = {"1", "0.2", "0", "0", "15", "1"};
+                 const char* ch2[] = {"1", "0", "0.2", "0", "15", "1"};
+                 if (c == 1) return ch1[k - 1];
+                 if (c == 2) return ch2[k - 1];
+                 return std::to_string(k);
+             }));
+    }
+    // Draws data 2 to 5 of channel h alone against the common channel 1.
+    void DrawSingle(int h)
+    {
+        open.RadioGroup1->ClickItem(1);
+        open.UpDown1->SetPosition(h);
+        open.Edit2->setText("2");
+        open.Edit3->setText("5");
+        open.Button3Click();
+    }
+    // A pick that finds data 3.
+    void PickData3()
+    {
+        LoadPickRecord();
+        DrawSingle(2);
+        open.MyGraph1MouseDown(235, 220);
+    }
+    bool ButtonsEnabled() const
+    {
+        const bool on = value.Button2->isEnabled();
+        EXPECT_EQ(open.Button7->isEnabled(), on);
+        EXPECT_EQ(list.Button5->isEnabled(), on);
+        return on;
+    }
+};
+
+TEST_F(PickTest, ClickFindsTheFirstSampleWithinTwoPixels)
+{
+    LoadPickRecord();
+    DrawSingle(2);
+    ASSERT_EQ(open.MyGraph1->VValueX, 10);
+    ASSERT_EQ(open.MyGraph1->VValueY, 10);
+    open.MyGraph1MouseDown(235, 220);
+
+    // Data 3 at (0.2, 0) is inside; data 2 at (0, 0.2) is not; data 4 at
+    // (0, 0) is nearer but later.
+    EXPECT_EQ(value.Label9->text(), "1 チャンネル");
+    EXPECT_EQ(value.Label10->text(), "2 チャンネル");
+    EXPECT_EQ(value.Label4->text(), "ch1");
+    EXPECT_EQ(value.Label5->text(), "ch2");
+    EXPECT_EQ(value.Label2->text(), "0.00 u1");
+    EXPECT_EQ(value.Label1->text(), "0.00 u2");
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 3 番です");
+    EXPECT_EQ(value.Label7->text(), "0.00 u1");
+    EXPECT_EQ(value.Label8->text(), "0.20 u2");
+    EXPECT_EQ(list.State.pickedData, 3);
+    EXPECT_EQ(list.State.editChannel, 2);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_TRUE(value.isVisible());
+    EXPECT_TRUE(list.isVisible());
+    // The table jumps to the sample, which counts as a click on it.
+    EXPECT_EQ(list.CurrentData(), 3);
+    EXPECT_EQ(list.Edit1->text(), "3");
+    EXPECT_EQ(list.Edit2->text(), "3");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    value.Button1->click();  // close: hidden, texts kept
+    EXPECT_FALSE(value.isVisible());
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 3 番です");
+}
+
+TEST_F(PickTest, ClickThatFindsNothingKeepsThePickAndDisablesTheButtons)
+{
+    PickData3();
+    list.Edit1->setText("9");
+
+    const struct {
+        const char* name;
+        int x, y;
+    } misses[] = {{"empty part of the graph", 300, 300},
+                  {"pixels far outside", INT_MAX, INT_MIN},
+                  {"pixels far outside, other corner", INT_MIN, INT_MAX}};
+    for (const auto& miss : misses) {
+        SCOPED_TRACE(miss.name);
+        value.SetInterpolationEnabled(true);
+        open.MyGraph1MouseDown(miss.x, miss.y);
+        EXPECT_EQ(value.Label6->text(), "該当するデータは見つかりません");
+        EXPECT_EQ(value.Label7->text(), "");
+        EXPECT_EQ(value.Label8->text(), "");
+        EXPECT_EQ(value.Label10->text(), "2 チャンネル");
+        EXPECT_EQ(list.State.pickedData, 3);
+        EXPECT_EQ(list.State.editChannel, 2);
+        EXPECT_EQ(list.Edit1->text(), "9");
+        EXPECT_FALSE(ButtonsEnabled());
+    }
+}
+
+TEST_F(PickTest, NothingToSearch)
+{
+    const struct {
+        const char* name;
+        std::function<void(PickTest&)> before;
+    } cases[] = {
+        {"loaded, nothing drawn yet", [](PickTest&) {}},
+        // The horizontal values still held are those of channel 2.
+        {"the common channel chosen alone", [](PickTest& t) {
+             t.DrawSingle(2);
+             t.DrawSingle(1);
+         }},
+        {"drawn, then a new record loaded", [](PickTest& t) {
+             t.DrawSingle(2);
+             t.LoadPickRecord();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPickRecord();
+        c.before(*this);
+        open.MyGraph1MouseDown(235, 220);
+        EXPECT_EQ(value.Label6->text(), "該当するデータは見つかりません");
+        EXPECT_EQ(list.State.pickedData, 0);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+}
+
+TEST_F(PickTest, ChannelRangeOnTheGraphGivesTheWarning)
+{
+    PickData3();
+    open.RadioGroup1->ClickItem(0);
+    open.RadioGroup2->ClickItem(0);  // all three channels
+    value.hide();
+    open.MyGraph1MouseDown(300, 300);
+    EXPECT_EQ(dialogs.shown, QStringList{"warning|チャンネル指定エラー|"
+                                         "クリック点のデータを表示するには，チャンネルを指定しなければなりません"});
+    EXPECT_FALSE(value.isVisible());
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 3 番です");
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
+TEST_F(PickTest, RangeWithOneChannelLeftPicks)
+{
+    // 91 channels: "91 ～100" draws channel 91 alone.
+    Load("wide.csv", RecordText(91, 3, [](int c, int k) { return c == 91 ? std::to_string(k) : "0"; }));
+    open.RadioGroup2->ClickItem(10);
+    ASSERT_EQ(open.StepWindow.firstChannel, 91);
+    ASSERT_EQ(open.StepWindow.lastChannel, 91);
+    int px = 0, py = 0;
+    ASSERT_TRUE(open.MyGraph1->MapX(2, px));
+    ASSERT_TRUE(open.MyGraph1->MapY(0, py));
+    open.MyGraph1MouseDown(px, py);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 2 番です");
+    EXPECT_EQ(list.State.editChannel, 91);
+}
+
+TEST_F(PickTest, LegendPicksTheChannelOfTheBox)
+{
+    const struct {
+        const char* name;
+        int range;  // RadioGroup2 item
+        int x;
+        int channel;  // drawn alone; 0: nothing happens
+    } cases[] = {
+        {"box 3 of 11 to 20", 2, 3 * 24 - 1, 13},
+        {"box 7 of 11 to 20 is beyond 15 channels", 2, 6 * 24, 1},
+        {"box 10 of 1 to 10", 1, 239, 10},
+        {"range all: nothing", 0, 30, 0},
+    };
+    Load("fifteen.csv", RecordText(15, 4, [](int c, int k) { return std::to_string(c * k); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open.RadioGroup1->ClickItem(0);
+        open.RadioGroup2->SetItemIndex(c.range);
+        open.UpDown1->SetPosition(5);
+        open.StepWindow.firstChannel = open.StepWindow.lastChannel = 0;
+        open.Image1MouseDown(c.x, 12);
+        EXPECT_EQ(open.RadioGroup1->ItemIndex(), c.channel ? 1 : 0);
+        EXPECT_EQ(open.RadioGroup2->isEnabled(), c.channel == 0);
+        EXPECT_EQ(open.UpDown1->isEnabled(), c.channel != 0);
+        EXPECT_EQ(open.UpDown1->Position(), c.channel ? c.channel : 5);
+        EXPECT_EQ(open.StepWindow.firstChannel, c.channel);
+        EXPECT_EQ(open.StepWindow.lastChannel, c.channel);
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(PickTest, InterpolateButtonsSwitchOffAndMarkTheRecord)
+{
+    const struct {
+        const char* name;
+        void (*press)(TOpen&, TValue&);
+    } buttons[] = {
+        {"clicked-point window", [](TOpen&, TValue& v) { v.Button2->click(); }},
+        {"main window", [](TOpen& o, TValue&) { o.Button7->click(); }},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        PickData3();
+        dialogs.shown.removeIf([](const QString& s) { return s.startsWith("question|"); });  // loading over a correction
+        ASSERT_TRUE(ButtonsEnabled());
+        b.press(open, value);
+        EXPECT_FALSE(ButtonsEnabled());
+        EXPECT_TRUE(data.Modified());
+        EXPECT_EQ(list.Label5->text(), "データ修正");
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+}
+
+// The identical-run window on a record whose channel 1 holds the worked
+// example: 5.0, 5.0, 5.0, 5.0, 6.0, 0, 0, 7.0.
+class SimuDelTest : public ProgramTest {
+protected:
+    TSimuDel& simu = *program.Windows.SimuDel;
+
+    void LoadWorkedExample()
+    {
+        const char* judged[] = {"5.0", "5.0", "5.0", "5.0", "6.0", "0", "0", "7.0"};
+        Load("runs.csv", RecordText(2, 8, [&](int c, int k) -> std::string {
+                 if (c == 1) return judged[k - 1];
+                 return "b" + std::to_string(k);
+             }));
+    }
+    // The listing's rows as "number|value|run".
+    QStringList Listing() const
+    {
+        QStringList rows;
+        const QAbstractItemModel& m = *simu.StringGrid1->model();
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c) cells << m.index(r, c).data().toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    void Test(int maximumRunItem)
+    {
+        simu.RadioGroup2->ClickItem(maximumRunItem);
+        simu.BtnTestClick();
+    }
+};
+
+const QStringList kEmptyListing = {"||"};
+
+TEST_F(SimuDelTest, OpeningShowsTheJudgingChannelAndTheCount)
+{
+    LoadWorkedExample();
+    open.BtnEraise->click();
+    EXPECT_TRUE(simu.isVisible());
+    EXPECT_EQ(simu.Label2->text(), "ch1");
+    EXPECT_EQ(simu.Label9->text(), "8");
+    EXPECT_EQ(simu.Label7->text(), "0");
+    EXPECT_EQ(Listing(), kEmptyListing);
+    EXPECT_FALSE(simu.Button2->isEnabled());
+    EXPECT_FALSE(simu.Label12->isVisibleTo(&simu));
+    EXPECT_EQ(simu.UpDown1->Max(), 2);
+    list.Button8->click();  // the data table's "同一削除" opens it too
+    EXPECT_TRUE(simu.isVisible());
+}
+
+TEST_F(SimuDelTest, WorkedExampleTestAndDeletion)
+{
+    LoadWorkedExample();
+    open.BtnEraiseClick();
+    Test(1);  // maximum run "1", tolerance "1/500"
+    EXPECT_EQ(Listing(), (QStringList{"  3|5.0|     1", "  4|5.0|     2"}));
+    EXPECT_EQ(simu.Label7->text(), "2");
+    EXPECT_EQ(simu.Label9->text(), "6");
+    EXPECT_TRUE(simu.Button2->isEnabled());
+    EXPECT_FALSE(data.Modified());
+
+    simu.Button2->click();
+    EXPECT_EQ(data.DataCount(), 6);
+    EXPECT_EQ(list.StringGrid1->verticalHeader()->count(), 6);
+    EXPECT_EQ(list.StringGrid1->model()->index(2, 1).data().toString(), "b5");
+    EXPECT_EQ(open.Label7->text(), "6データ");
+    EXPECT_EQ(list.Label3->text(), "6データ");
+    EXPECT_EQ(list.Label5->text(), "データ修正");
+    EXPECT_EQ(simu.Label9->text(), "6");
+    EXPECT_EQ(simu.Label7->text(), "2");
+    EXPECT_EQ(Listing(), kEmptyListing);
+    EXPECT_FALSE(simu.Button2->isEnabled());
+    EXPECT_TRUE(simu.Label12->isVisibleTo(&simu));
+    EXPECT_TRUE(data.Modified());
+    EXPECT_TRUE(open.Button2->isEnabled());  // exit stays possible
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // The notice stays through a test that lists entries, until the
+    // listing is cleared.
+    data.SetValueText(1, 3, "5.0");  // as typed into the table
+    simu.BtnTestClick();
+    EXPECT_EQ(Listing(), QStringList{"  3|5.0|     1"});
+    EXPECT_TRUE(simu.Label12->isVisibleTo(&simu));
+    simu.RadioGroup1->ClickItem(0);
+    EXPECT_FALSE(simu.Label12->isVisibleTo(&simu));
+    // A test that finds nothing hides it too.
+    simu.BtnTestClick();
+    simu.Button2Click();
+    ASSERT_TRUE(simu.Label12->isVisibleTo(&simu));
+    simu.BtnTestClick();
+    EXPECT_EQ(simu.Label7->text(), "0");
+    EXPECT_FALSE(simu.Label12->isVisibleTo(&simu));
+}
+
+TEST_F(SimuDelTest, TestThatFindsNothing)
+{
+    Load("none.csv", RecordText(1, 5, [](int, int k) { return std::to_string(k); }));
+    open.BtnEraiseClick();
+    Test(0);
+    EXPECT_EQ(Listing(), kEmptyListing);
+    EXPECT_EQ(simu.Label7->text(), "0");
+    EXPECT_EQ(simu.Label9->text(), "5");
+    EXPECT_FALSE(simu.Button2->isEnabled());
+    simu.Button2Click();  // with nothing listed: no deletion
+    EXPECT_EQ(data.DataCount(), 5);
+    EXPECT_FALSE(data.Modified());
+}
+
+TEST_F(SimuDelTest, ChoicesGiveTheirToleranceAndMaximumRun)
+{
+    // Pairs with deviations 0.003, 0.0015, 0.0007 and 0.0003.
+    const char* pairs[] = {"100", "100.3", "200", "200.3", "400", "400.28", "800", "800.24"};
+    Load("pairs.csv", RecordText(1, 8, [&](int, int k) { return std::string(pairs[k - 1]); }));
+    open.BtnEraiseClick();
+    const char* deletedPerTolerance[] = {"4", "3", "2", "1"};
+    for (int item = 0; item < 4; ++item) {
+        simu.RadioGroup1->ClickItem(item);
+        simu.BtnTestClick();
+        EXPECT_EQ(simu.Label7->text(), deletedPerTolerance[item]) << simu.RadioGroup1->Item(item)->text().toStdString();
+    }
+
+    Load("run.csv", RecordText(1, 22, [](int, int) { return "3"; }));
+    const char* deletedPerMaximum[] = {"21", "20", "19", "16", "11", "1"};
+    for (int item = 0; item < 6; ++item) {
+        simu.RadioGroup2->ClickItem(item);
+        simu.BtnTestClick();
+        EXPECT_EQ(simu.Label7->text(), deletedPerMaximum[item]) << simu.RadioGroup2->Item(item)->text().toStdString();
+    }
+}
+
+TEST_F(SimuDelTest, InputChangesClearTheListing)
+{
+    const struct {
+        const char* name;
+        std::function<void(TSimuDel&)> change;
+    } changes[] = {
+        {"judging channel", [](TSimuDel& s) { s.UpDown1->Step(true); }},
+        {"tolerance", [](TSimuDel& s) { s.RadioGroup1->ClickItem(3); }},
+        {"maximum run", [](TSimuDel& s) { s.RadioGroup2->ClickItem(5); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        LoadWorkedExample();
+        open.BtnEraiseClick();
+        simu.UpDown1->SetPosition(1);
+        simu.RadioGroup1->SetItemIndex(1);
+        simu.RadioGroup2->SetItemIndex(0);
+        simu.BtnTestClick();
+        ASSERT_TRUE(simu.Button2->isEnabled());
+        c.change(simu);
+        EXPECT_EQ(Listing(), kEmptyListing);
+        EXPECT_FALSE(simu.Button2->isEnabled());
+        EXPECT_EQ(simu.Label7->text(), "4");  // the counts stay
+    }
+}
+
+TEST_F(SimuDelTest, ClosingAndOpeningKeepTheListing)
+{
+    LoadWorkedExample();
+    open.BtnEraiseClick();
+    Test(1);
+    simu.Button1->click();
+    EXPECT_FALSE(simu.isVisible());
+    open.BtnEraiseClick();
+    EXPECT_EQ(Listing().size(), 2);
+    EXPECT_TRUE(simu.Button2->isEnabled());
+}
+
+TEST_F(SimuDelTest, ListingClickJumpsTheDataTable)
+{
+    LoadWorkedExample();
+    open.BtnEraiseClick();
+    Test(0);
+    QTableView& grid = *simu.StringGrid1;
+    grid.setCurrentIndex(grid.model()->index(1, 0));  // the keyboard
+    EXPECT_EQ(list.Edit3->text(), "  3");
+    EXPECT_EQ(list.CurrentData(), 3);
+    grid.setCurrentIndex(grid.model()->index(3, 2));
+    EXPECT_EQ(list.CurrentData(), 7);
+
+    simu.ClearList();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    simu.StringGrid1Click();  // the empty row
+    EXPECT_EQ(list.Edit3->text(), "");
+    EXPECT_EQ(list.CurrentData(), 7);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SimuDelTest, UnlistedRowWithAnEmptyFirstChannelSurvives)
+{
+    // Channel 2 judges; channel 1 of data 5 is empty and not listed.
+    Load("gap.csv", RecordText(2, 6, [](int c, int k) -> std::string {
+             if (c == 2) return k <= 3 ? "1" : std::to_string(k);
+             return k == 5 ? "" : "a" + std::to_string(k);
+         }));
+    open.BtnEraiseClick();
+    simu.UpDown1->Step(true);
+    Test(0);
+    ASSERT_EQ(simu.Label9->text(), "4");
+    simu.Button2Click();
+    EXPECT_EQ(data.DataCount(), 4);
+    EXPECT_EQ(data.ValueText(1, 3), "");
+    EXPECT_EQ(data.ValueText(2, 3), "5");
+}
+
+TEST_F(SimuDelTest, NarrowerRecordBringsTheJudgingChannelDown)
+{
+    Load("five.csv", RecordText(5, 4, [](int, int) { return "1"; }));
+    open.BtnEraiseClick();
+    for (int i = 0; i < 4; ++i) simu.UpDown1->Step(true);
+    ASSERT_EQ(simu.Label2->text(), "ch5");
+    Test(0);
+    ASSERT_TRUE(simu.Button2->isEnabled());
+
+    // Channel 3 of the new record holds the runs; channels 1 and 2 do not.
+    Load("three.csv", RecordText(3, 4, [](int c, int k) { return c == 3 ? "7" : std::to_string(k); }));
+    EXPECT_EQ(simu.UpDown1->Position(), 3);
+    EXPECT_EQ(simu.Label2->text(), "ch3");
+    EXPECT_EQ(simu.Label9->text(), "4");
+    EXPECT_EQ(Listing(), kEmptyListing);
+    EXPECT_FALSE(simu.Button2->isEnabled());
+    simu.BtnTestClick();
+    EXPECT_EQ(simu.Label7->text(), "3");
+}
+
+TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
+{
+    LoadWorkedExample();
+    list.State.undo.ready = true;
+    list.ClearUndo();
+    if (list.State.undo.ready) GTEST_SKIP() << "the data table window cannot clear its undo record yet";
+    list.State.undo.ready = true;
+    list.Button10->setEnabled(true);
+    open.BtnEraiseClick();
+    Test(1);
+    simu.Button2Click();
+    EXPECT_FALSE(list.State.undo.ready);
+    EXPECT_FALSE(list.Button10->isEnabled());
+}
+
+}  // namespace
+}  // namespace trevalon
