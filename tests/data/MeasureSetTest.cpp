@@ -87,3 +87,72 @@ TEST(MeasureSet, ChangingCountsReshapesTheTable)
 
 }  // namespace
 }  // namespace trevalon
+
+namespace trevalon {
+namespace {
+
+std::string Line(const TMeasureSet& set, int k)
+{
+    return std::string(set.DataLine(k));
+}
+
+// Rows read short share the fields they carry; changing one row must not
+// change the rows that carry the same bytes.
+TEST(MeasureSet, EditsOfSharedRowsStayTheirOwn)
+{
+    TMeasureSet set;
+    set.SetChannelCount(3);
+    set.SetDataCount(1);
+    RowStore& rows = set.Rows();
+    static const char kLines[] = "1,2,3|4||5,6";
+    // data 1 "1,2,3"; data 2 "4" carries 2,3; data 3 "" and data 4 "" carry 2,3; data 5 "5,6" carries 3
+    rows.Resize(4, 3);
+    rows.AppendRef(kLines, 5);
+    rows.AppendShort(kLines + 6, 1, 1, 3, 4);
+    rows.AppendShort(kLines + 8, 0, 1, 3, 5);
+    rows.AppendShort(kLines + 8, 0, 1, 3, 6);
+    rows.AppendShort(kLines + 9, 3, 2, 3, 7);
+    const std::vector<std::string> before = {"1,2,3", "4,2,3", ",2,3", ",2,3", "5,6,3"};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Line(set, k), before[static_cast<size_t>(k - 1)]) << k;
+    const struct {
+        int c, k;
+        const char* text;
+    } edits[] = {{2, 2, "20"}, {3, 3, "30"}, {1, 4, "x"}, {3, 5, ""}, {2, 1, "two"}, {2, 2, "2"}};
+    for (const auto& e : edits) set.SetValueText(e.c, e.k, e.text);
+    const std::vector<std::string> after = {"1,two,3", "4,2,3", ",2,30", "x,2,3", "5,6,"};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Line(set, k), after[static_cast<size_t>(k - 1)]) << k;
+    EXPECT_THROW(set.SetValueText(1, 1, "1,5"), std::invalid_argument);
+    EXPECT_EQ(Line(set, 1), "1,two,3");
+}
+
+// Correcting the same values again and again reuses the arena's dead bytes:
+// memory stays a small multiple of the record.
+TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
+{
+    TMeasureSet set;
+    set.SetChannelCount(100);
+    set.SetDataCount(1000);
+    for (int k = 1; k <= 1000; ++k)
+        for (int c = 1; c <= 100; ++c) set.SetValueText(c, k, "12.3456");
+    const size_t settled = set.Rows().HeldBytes();
+    const std::string texts[] = {"1.0000", "-22.5000", "333.1250", "4"};
+    for (int pass = 0; pass < 40; ++pass) {
+        for (int k = 1; k <= 1000; k += 3) {
+            for (int c = 1; c <= 100; ++c) set.SetValueText(c, k, texts[(pass + c) % 4]);
+        }
+    }
+    // Without reuse the passes would leave about 200 MB behind.
+    EXPECT_LE(set.Rows().HeldBytes(), settled + (24u << 20));
+    for (int k = 1; k <= 1000; ++k) {
+        for (int c = 1; c <= 100; c += 7) {
+            const std::string want = (k - 1) % 3 == 0 ? texts[(39 + c) % 4] : "12.3456";
+            ASSERT_EQ(set.ValueText(c, k), want) << c << " " << k;
+        }
+    }
+    set.DeleteData(1, 500);  // old data 501 and 502 come first
+    EXPECT_EQ(set.ValueText(1, 1), "12.3456");
+    EXPECT_EQ(set.ValueText(1, 2), texts[(39 + 1) % 4]);
+}
+
+}  // namespace
+}  // namespace trevalon
