@@ -377,7 +377,7 @@ struct IoFailure {
 // Buffered writes to a descriptor; throws IoFailure.
 class FdWriter {
 public:
-    explicit FdWriter(int fd) : fd_(fd) { buf_.reserve(kFlushAt + 4096); }
+    explicit FdWriter(int fd) : fd_(fd) {}
     void Add(std::string_view bytes)
     {
         if (bytes.size() >= kFlushAt) {
