@@ -214,6 +214,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
     cap_ = std::exchange(other.cap_, 0);
     blocks_ = std::move(other.blocks_);
     pieces_ = std::move(other.pieces_);
+    other.pieces_.clear();
     freePieces_ = std::move(other.freePieces_);
     arena_ = std::move(other.arena_);
     arenaPos_ = std::exchange(other.arenaPos_, nullptr);
@@ -547,7 +548,6 @@ void RowStore::Clear()
     cap_ = 0;
     blocks_.clear();
     pieces_.clear();
-    pieces_.shrink_to_fit();
     freePieces_.clear();
     freePieces_.shrink_to_fit();
     arena_.clear();
@@ -561,7 +561,7 @@ void RowStore::Clear()
 
 size_t RowStore::HeldBytes() const
 {
-    size_t held = index_.size() + pieces_.capacity() * sizeof(Piece) + freePieces_.capacity() * sizeof(uint32_t) +
+    size_t held = index_.size() + pieces_.HeldBytes() + freePieces_.capacity() * sizeof(uint32_t) +
                   scratch_.capacity();
     for (const Bytes& b : blocks_) held += b.size();
     for (const Bytes& b : arena_) held += b.size();

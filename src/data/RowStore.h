@@ -11,6 +11,7 @@
 //   rows again and again leaves dead bytes there; the arena is compacted
 //   when they outgrow the live ones, so edits never grow memory for good.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,32 @@ private:
     char* p_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
+};
+
+// A growing array of plain values in Bytes: grows without copying once it
+// is large, so growing never needs the old and the new array at once.
+template <typename T>
+class PodArray {
+public:
+    size_t size() const { return n_; }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    void push_back(const T& v)
+    {
+        if (n_ * sizeof(T) == bytes_.size()) bytes_.Resize(std::max<size_t>(16, n_ * 2) * sizeof(T));
+        data()[n_++] = v;
+    }
+    void clear()
+    {
+        bytes_.reset();
+        n_ = 0;
+    }
+    size_t HeldBytes() const { return bytes_.size(); }
+
+private:
+    T* data() const { return reinterpret_cast<T*>(bytes_.get()); }
+    Bytes bytes_;
+    size_t n_ = 0;
 };
 
 // Field idx (0-based) of a comma-joined row; empty when the row has fewer.
@@ -156,7 +183,7 @@ private:
     size_t n_ = 0;
     size_t cap_ = 0;
     std::vector<Bytes> blocks_;
-    std::vector<Piece> pieces_;
+    PodArray<Piece> pieces_;
     std::vector<uint32_t> freePieces_;  // pieces of edited long rows since replaced
     std::vector<Bytes> arena_;
     char* arenaPos_ = nullptr;
