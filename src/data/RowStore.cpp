@@ -298,8 +298,7 @@ void RowStore::AppendShort(const char* p, size_t len, int have, int fieldCount, 
             // row: share it (a run of empty lines costs one entry per line).
             const uint32_t head = static_cast<uint32_t>(e & kLowMask);
             const Piece& h = pieces_[head];
-            if (h.len == len && (len == 0 || std::memcmp(h.p, p, len) == 0) &&
-                CountCommas(h.p, h.len) + 1 == static_cast<size_t>(have)) {
+            if (h.len == len && (len == 0 || std::memcmp(h.p, p, len) == 0)) {
                 Push(e);
                 return;
             }
@@ -389,6 +388,7 @@ void RowStore::Forget(uint64_t e)
 
 char* RowStore::ArenaAlloc(size_t len)
 {
+    if (len == 0) return const_cast<char*>(kCommas);  // never a null pointer, even for an empty row
     if (len > arenaLeft_) {
         const size_t size = std::max(kArenaBlock, len);
         arena_.emplace_back(size);

@@ -104,7 +104,7 @@ TEST(MeasureSet, EditsOfSharedRowsStayTheirOwn)
     set.SetChannelCount(3);
     set.SetDataCount(1);
     RowStore& rows = set.Rows();
-    static const char kLines[] = "1,2,3|4||5,6";
+    static char kLines[] = "1,2,3|4||5,6";  // writable, as the blocks of a file read are
     // data 1 "1,2,3"; data 2 "4" carries 2,3; data 3 "" and data 4 "" carry 2,3; data 5 "5,6" carries 3
     rows.Resize(4, 3);
     rows.AppendRef(kLines, 5);
@@ -117,7 +117,7 @@ TEST(MeasureSet, EditsOfSharedRowsStayTheirOwn)
     const struct {
         int c, k;
         const char* text;
-    } edits[] = {{2, 2, "20"}, {3, 3, "30"}, {1, 4, "x"}, {3, 5, ""}, {2, 1, "two"}, {2, 2, "2"}};
+    } edits[] = {{2, 1, "9"}, {2, 2, "20"}, {3, 3, "30"}, {1, 4, "x"}, {3, 5, ""}, {2, 1, "two"}, {2, 2, "2"}};
     for (const auto& e : edits) set.SetValueText(e.c, e.k, e.text);
     const std::vector<std::string> after = {"1,two,3", "4,2,3", ",2,30", "x,2,3", "5,6,"};
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(Line(set, k), after[static_cast<size_t>(k - 1)]) << k;

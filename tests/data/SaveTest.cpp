@@ -115,8 +115,13 @@ std::vector<SaveCase> Cases()
          },
          false, 0, nullptr, "behind.csv", true, {"behind.csv", "link.csv"},
          [](const std::string& d) { EXPECT_TRUE(S_ISLNK(Stat(d + "/link.csv").st_mode)); }},
-        {"a read-only file", [](const std::string& d) { return Old(d, "r.csv", 0444); }, true, 0, "アクセス権", "r.csv",
-         false, {"r.csv"}, {}},
+        {"a read-only file of the user's own",
+         [](const std::string& d) {
+             const std::string path = Old(d, "r.csv", 0444);
+             if (::geteuid() == 0) EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+             return path;
+         },
+         true, 0, "アクセス権", "r.csv", false, {"r.csv"}, {}},
         {"a file with a second name",
          [](const std::string& d) {
              Old(d, "a.csv");
