@@ -93,6 +93,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int k = 1; k <= set.DataCount(); ++k)
         FUZZ_CHECK(set.Cell(0, k + 3) == TMeasureSet::NumberText(k), "a data number is wrong");
 
+    // Values changed one at a time (as the corrections do) land where they
+    // should and nowhere else; rows may share bytes they carry.
+    std::vector<std::vector<std::string>> table;
+    for (size_t at = 0, lf; (lf = rules->find('\n', at)) != std::string::npos; at = lf + 1) {
+        table.emplace_back();
+        const std::string line = rules->substr(at, lf - at);
+        for (size_t from = 0;;) {
+            const size_t comma = line.find(',', from);
+            table.back().push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+    uint64_t h = 1469598103934665603u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
+    const int channels = set.ChannelCount();
+    for (int e = 0; e < 40 && set.DataCount() > 0; ++e) {
+        h = h * 6364136223846793005u + 1442695040888963407u;
+        const int c = 1 + static_cast<int>((h >> 20) % static_cast<uint64_t>(channels));
+        const int k = 1 + static_cast<int>((h >> 36) % static_cast<uint64_t>(set.DataCount()));
+        const std::string text = std::to_string(h % 1000) + std::string((h >> 8) % 5, '0');
+        set.SetValueText(c, k, text);
+        table[static_cast<size_t>(k + 3)][static_cast<size_t>(c - 1)] = text;
+    }
+    std::string edited;
+    for (const auto& row : table) {
+        for (size_t c = 0; c < row.size(); ++c) edited += (c ? "," : "") + row[c];
+        edited += '\n';
+    }
+    FUZZ_CHECK(Dump(set) == edited, "a changed value landed elsewhere");
+
     const std::string written = WriteRecord(Folder() + "/out.csv", set);
     const std::string first = ReadAll(written);
     TMeasureSet again;

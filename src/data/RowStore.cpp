@@ -31,14 +31,26 @@ size_t PageRound(size_t size)
     return (size + page - 1) / page * page;
 }
 
+// Mapped memory; from 2 MB on it starts at a 2 MB boundary, so that huge
+// pages cover all of it.
 char* Map(size_t size)
 {
-    void* p = ::mmap(nullptr, PageRound(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    constexpr size_t kHuge = 2u << 20;
+    const size_t len = PageRound(size);
+    const size_t extra = len >= kHuge ? kHuge : 0;
+    void* raw = ::mmap(nullptr, len + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    char* p = static_cast<char*>(raw);
+    if (extra) {
+        const size_t head = (kHuge - reinterpret_cast<uintptr_t>(raw) % kHuge) % kHuge;
+        if (head) ::munmap(raw, head);
+        if (extra - head) ::munmap(p + head + len, extra - head);
+        p += head;
+    }
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, PageRound(size), MADV_HUGEPAGE);
+    ::madvise(p, len, MADV_HUGEPAGE);
 #endif
-    return static_cast<char*>(p);
+    return p;
 }
 
 // memcpy that accepts an empty range at a null pointer.
@@ -256,11 +268,11 @@ uint32_t RowStore::NewPiece(const char* p, size_t len, uint32_t next)
     if (!freePieces_.empty()) {
         const uint32_t k = freePieces_.back();
         freePieces_.pop_back();
-        pieces_[k] = {p, static_cast<uint32_t>(len), next};
+        pieces_[k] = {p, static_cast<uint32_t>(len), next, 0};
         return k;
     }
     if (pieces_.size() >= kEnd) throw std::length_error("too many row pieces");
-    pieces_.push_back({p, static_cast<uint32_t>(len), next});
+    pieces_.push_back({p, static_cast<uint32_t>(len), next, 0});
     return static_cast<uint32_t>(pieces_.size() - 1);
 }
 
@@ -372,18 +384,21 @@ size_t RowStore::FieldCount(int i) const
     return fields;
 }
 
-size_t RowStore::EditedLen(uint64_t e) const
-{
-    return LenBits(e) != kChain ? LenBits(e) : pieces_[e & kLowMask].len;
-}
-
 void RowStore::Forget(uint64_t e)
 {
     if (!(e & kEdited)) return;
-    const size_t len = EditedLen(e);
-    live_ -= len;
-    dead_ += len;
-    if (LenBits(e) == kChain) freePieces_.push_back(static_cast<uint32_t>(e & kLowMask));
+    if (LenBits(e) != kChain) {
+        live_ -= LenBits(e);
+        dead_ += LenBits(e);
+        return;
+    }
+    for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next) {
+        if (pieces_[k].arena) {
+            live_ -= pieces_[k].len;
+            dead_ += pieces_[k].len;
+        }
+        freePieces_.push_back(k);
+    }
 }
 
 char* RowStore::ArenaAlloc(size_t len)
@@ -412,7 +427,9 @@ void RowStore::Put(int i, size_t len, Fill fill)
     if (len < kChain) {
         e = PlainEntry(at, len);
     } else {
-        e = NewPiece(at, len, kEnd) | (kChain << 48);
+        const uint32_t k = NewPiece(at, len, kEnd);
+        pieces_[k].arena = 1;
+        e = k | (kChain << 48);
     }
     Forget(old);
     Entries()[i] = e | kEdited;
@@ -420,9 +437,84 @@ void RowStore::Put(int i, size_t len, Fill fill)
     MaybeCompact();
 }
 
+bool RowStore::Patch(int i, int idx, std::string_view text)
+{
+    struct Slice {
+        const char* p;
+        size_t len;
+        bool arena;
+    };
+    Slice cut[kMaxPatchPieces + 2];
+    size_t n = 0;
+    const uint64_t e = Entries()[i];
+    if (LenBits(e) != kChain) {
+        cut[n++] = {Ptr(e), LenBits(e), false};
+    } else {
+        for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next)
+            cut[n++] = {pieces_[k].p, pieces_[k].len, pieces_[k].arena != 0};
+    }
+    // The slice that holds field idx, and where the field starts in it.
+    size_t s = 0, skip = static_cast<size_t>(idx);
+    const char* begin = nullptr;
+    for (;; ++s) {
+        if (s == n || idx < 0) throw std::out_of_range("field outside the row");
+        if (skip == 0) {
+            begin = cut[s].p;
+            break;
+        }
+        if (const char* comma = FindComma(cut[s].p, cut[s].len, static_cast<int>(skip))) {
+            begin = comma + 1;
+            break;
+        }
+        skip -= CountCommas(cut[s].p, cut[s].len) + 1;
+    }
+    const Slice whole = cut[s];
+    const char* wholeEnd = whole.p + whole.len;
+    const void* comma = begin == wholeEnd ? nullptr : std::memchr(begin, ',', static_cast<size_t>(wholeEnd - begin));
+    const char* end = comma ? static_cast<const char*>(comma) : wholeEnd;
+    Slice parts[3];
+    size_t m = 0;
+    if (begin != whole.p) parts[m++] = {whole.p, static_cast<size_t>(begin - 1 - whole.p), whole.arena};
+    parts[m++] = {nullptr, text.size(), true};
+    if (end != wholeEnd) parts[m++] = {end + 1, static_cast<size_t>(wholeEnd - end - 1), whole.arena};
+    if (n - 1 + m > kMaxPatchPieces) return false;
+
+    char* at = ArenaAlloc(text.size());
+    Copy(at, text.data(), text.size());
+    parts[m == 1 || begin == whole.p ? 0 : 1].p = at;
+    std::copy_backward(cut + s + 1, cut + n, cut + n + m - 1);
+    std::copy(parts, parts + m, cut + s);
+    n += m - 1;
+    uint32_t next = kEnd;
+    for (size_t k = n; k-- > 0;) {
+        next = NewPiece(cut[k].p, cut[k].len, next);
+        pieces_[next].arena = cut[k].arena;
+    }
+    const uint64_t old = Entries()[i];
+    if (old & kEdited) {
+        for (uint32_t k = static_cast<uint32_t>(old & kLowMask); k != kEnd; k = pieces_[k].next) freePieces_.push_back(k);
+    }
+    if (whole.arena) {  // a text put by an earlier edit: the field was all of it
+        live_ -= whole.len;
+        dead_ += whole.len;
+    }
+    live_ += text.size();
+    Entries()[i] = next | (kChain << 48) | kEdited;
+    MaybeCompact();
+    return true;
+}
+
 void RowStore::SetField(int i, int idx, std::string_view text)
 {
     if (text.find(',') != std::string_view::npos) throw std::invalid_argument("a field cannot hold a comma");
+    {
+        // A row as read, or one changed in few places: cut it around the
+        // new text instead of copying it.
+        const uint64_t e = Entries()[i];
+        const bool asRead = !(e & kEdited) && LenBits(e) != kChain;
+        const bool patched = (e & kEdited) && LenBits(e) == kChain && pieces_[e & kLowMask].next != kEnd;
+        if ((asRead || patched) && Patch(i, idx, text)) return;
+    }
     std::string_view row;
     if (!Contiguous(i, row)) row = Row(i);  // a chain of pieces is rebuilt whole
     size_t before = 0;
@@ -528,10 +620,13 @@ void RowStore::Compact()
             entries[i] = PlainEntry(at, LenBits(e)) | kEdited;
             at += LenBits(e);
         } else {
-            Piece& piece = pieces_[e & kLowMask];
-            Copy(at, piece.p, piece.len);
-            piece.p = at;
-            at += piece.len;
+            for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next) {
+                Piece& piece = pieces_[k];
+                if (!piece.arena) continue;
+                Copy(at, piece.p, piece.len);
+                piece.p = at;
+                at += piece.len;
+            }
         }
     }
     arena_.clear();

@@ -7,9 +7,11 @@
 // - A short line, whose missing fields are carried over from the row before,
 //   is a chain of pieces: its own bytes, then the carried fields where they
 //   already lie. A carried field is stored once however many lines carry it.
-// - A row changed after reading lives in an edit arena. Rewriting the same
-//   rows again and again leaves dead bytes there; the arena is compacted
-//   when they outgrow the live ones, so edits never grow memory for good.
+// - A value changed after reading lives in an edit arena, and its row
+//   becomes pieces around it (a row changed in many places is copied whole
+//   into the arena). Rewriting the same values again and again leaves dead
+//   bytes there; the arena is compacted when they outgrow the live ones, so
+//   edits never grow memory for good.
 
 #include <algorithm>
 #include <cstddef>
@@ -145,13 +147,18 @@ public:
     size_t DeadBytes() const { return dead_; }
 
 private:
-    // One piece of a row; next is the index of the following piece.
+    // One piece of a row, whole fields; next is the index of the following
+    // piece. arena: the bytes are the edit arena's, owned by this piece.
     struct Piece {
         const char* p;
         uint32_t len;
-        uint32_t next;
+        uint32_t next : 31;
+        uint32_t arena : 1;
     };
-    static constexpr uint32_t kEnd = UINT32_MAX;
+    static constexpr uint32_t kEnd = 0x7FFFFFFF;
+    // A row changed by single values is its bytes cut around the new texts,
+    // up to this many pieces; beyond, it is copied whole into the arena.
+    static constexpr size_t kMaxPatchPieces = 9;
 
     // An entry: the pointer (48 bits) and the length (15 bits) of a plain
     // row, or kChain in the length bits and the index of its first piece;
@@ -169,8 +176,10 @@ private:
     // Bytes of row i if it is one contiguous run; false for a chain of pieces.
     bool Contiguous(int i, std::string_view& row) const;
     size_t FieldCount(int i) const;
-    // Bytes of an edited row as the arena holds them.
-    size_t EditedLen(uint64_t e) const;
+    // Replaces field idx of row i (read from a file, or already patched) by
+    // cutting the row into pieces; false when that would take too many.
+    bool Patch(int i, int idx, std::string_view text);
+    // Gives up the arena bytes and pieces an edited entry owns.
     void Forget(uint64_t e);
     char* ArenaAlloc(size_t len);
     // Puts a row of len bytes, written by fill, into the edit arena.

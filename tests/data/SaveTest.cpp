@@ -118,7 +118,9 @@ std::vector<SaveCase> Cases()
         {"a read-only file of the user's own",
          [](const std::string& d) {
              const std::string path = Old(d, "r.csv", 0444);
-             if (::geteuid() == 0) EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+             }
              return path;
          },
          true, 0, "アクセス権", "r.csv", false, {"r.csv"}, {}},
