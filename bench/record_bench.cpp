@@ -194,38 +194,65 @@ void EditBench(const std::string& file)
     TMeasureSet set;
     ReadRecord(file, set);
     std::printf("== edits on %s (%d channels x %d data)\n", file.c_str(), set.ChannelCount(), set.DataCount());
-    std::mt19937 rng(5);
-    std::vector<std::pair<int, int>> where;
-    for (int i = 0; i < 100000; ++i)
-        where.emplace_back(1 + static_cast<int>(rng() % set.ChannelCount()), 1 + static_cast<int>(rng() % set.DataCount()));
+    constexpr int kWrites = 100000;
+    std::vector<std::string> texts;
     char text[32];
-    const size_t before = set.Rows().HeldBytes();
-    auto t = Clock::now();
-    for (size_t i = 0; i < where.size(); ++i) {
+    for (int i = 0; i < kWrites; ++i) {
         std::snprintf(text, sizeof text, "%.4f", static_cast<double>(i % 977) * 0.37);
-        set.SetValueText(where[i].first, where[i].second, text);
+        texts.emplace_back(text);
     }
-    std::printf("SetValueText 100,000 single values at random: %.1f ms; held memory +%.1f MB\n", Seconds(t) * 1e3,
-                (static_cast<double>(set.Rows().HeldBytes()) - static_cast<double>(before)) / 1e6);
+    // 100,000 single values of one channel over consecutive data, as a
+    // correction writes them, against reading the same values; pairs in
+    // alternating order, each on data not written before.
+    std::vector<double> writes, reads, ratios;
+    size_t bytes = 0;
+    for (int i = 0; i < 7 && (i + 1) * kWrites <= set.DataCount(); ++i) {
+        const int first = i * kWrites + 1;
+        const int channel = 1 + (i * 37) % set.ChannelCount();
+        double write = 0, read = 0;
+        for (int half = 0; half < 2; ++half) {
+            const auto t = Clock::now();
+            if ((half == 0) == (i % 2 == 0)) {
+                for (int j = 0; j < kWrites; ++j) set.SetValueText(channel, first + j, texts[static_cast<size_t>(j)]);
+                write = Seconds(t);
+            } else {
+                for (int j = 0; j < kWrites; ++j) bytes += set.ValueText(channel, first + j).size();
+                read = Seconds(t);
+            }
+        }
+        writes.push_back(write);
+        reads.push_back(read);
+        ratios.push_back(write / read);
+    }
+    std::printf("SetValueText 100,000 values of one channel: %.1f ms; reading them %.1f ms; write / read = %.2f "
+                "(median of %zu pairs) [%zu]\n",
+                Median(writes) * 1e3, Median(reads) * 1e3, Median(ratios), ratios.size(), bytes);
+    std::mt19937 rng(5);
+    auto t = Clock::now();
+    for (int j = 0; j < kWrites; ++j) {
+        const int c = 1 + static_cast<int>(rng() % static_cast<unsigned>(set.ChannelCount()));
+        const int k = 1 + static_cast<int>(rng() % static_cast<unsigned>(set.DataCount()));
+        set.SetValueText(c, k, texts[static_cast<size_t>(j)]);
+    }
+    std::printf("SetValueText 100,000 values at random places: %.1f ms\n", Seconds(t) * 1e3);
     // The same 10,000 data corrected again and again, one value at a time,
     // on every channel, with texts of changing length.
     const size_t settled = set.Rows().HeldBytes();
-    size_t writes = 0;
+    size_t count = 0;
     size_t most = settled;
     t = Clock::now();
-    for (int pass = 0; pass < 20; ++pass) {
+    for (int pass = 0; pass < 10; ++pass) {
         for (int k = 1000; k < 11000 && k <= set.DataCount(); ++k) {
             for (int c = 1; c <= set.ChannelCount(); ++c) {
-                std::snprintf(text, sizeof text, "%.4f", (pass % 3 == 0 ? 1000.0 : 1.0) * (c + k % 7));
-                set.SetValueText(c, k, text);
-                ++writes;
+                set.SetValueText(c, k, texts[static_cast<size_t>((pass % 3 == 0 ? 100 : 7) + c)]);
+                ++count;
             }
         }
         most = std::max(most, set.Rows().HeldBytes());
     }
-    std::printf("repeated corrections: %zu writes in %.2f s (%.0f ns each); held memory at most %.1f MB, "
-                "settled at %.1f MB (file %.1f MB)\n",
-                writes, Seconds(t), Seconds(t) / static_cast<double>(writes) * 1e9, static_cast<double>(most) / 1e6,
+    std::printf("repeated corrections: %zu writes in %.2f s (%.0f ns each); held memory at most %.1f MB "
+                "(%.1f MB before; file %.1f MB)\n",
+                count, Seconds(t), Seconds(t) / static_cast<double>(count) * 1e9, static_cast<double>(most) / 1e6,
                 static_cast<double>(settled) / 1e6, Size(file) / 1e6);
 }
 

@@ -126,32 +126,40 @@ TEST(MeasureSet, EditsOfSharedRowsStayTheirOwn)
 }
 
 // Correcting the same values again and again reuses the arena's dead bytes:
-// memory stays a small multiple of the record.
+// memory stays a small multiple of the record, whether rows are changed in
+// many places (copied whole) or in one (cut into pieces).
 TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
 {
-    TMeasureSet set;
-    set.SetChannelCount(100);
-    set.SetDataCount(1000);
-    for (int k = 1; k <= 1000; ++k)
-        for (int c = 1; c <= 100; ++c) set.SetValueText(c, k, "12.3456");
-    const size_t settled = set.Rows().HeldBytes();
     const std::string texts[] = {"1.0000", "-22.5000", "333.1250", "4"};
-    for (int pass = 0; pass < 40; ++pass) {
-        for (int k = 1; k <= 1000; k += 3) {
-            for (int c = 1; c <= 100; ++c) set.SetValueText(c, k, texts[(pass + c) % 4]);
+    const struct {
+        const char* name;
+        int everyNth;     // the rows corrected
+        int channels;     // the channels corrected in each
+        int passes;
+    } cases[] = {{"all values of every third row", 3, 100, 40}, {"one value of every row", 1, 1, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureSet set;
+        set.SetChannelCount(100);
+        set.SetDataCount(1000);
+        const size_t settled = set.Rows().HeldBytes();
+        for (int pass = 0; pass < c.passes; ++pass) {
+            for (int k = 1; k <= 1000; k += c.everyNth) {
+                for (int ch = 1; ch <= c.channels; ++ch) set.SetValueText(ch, k, texts[(pass + ch) % 4]);
+            }
         }
-    }
-    // Without reuse the passes would leave about 200 MB behind.
-    EXPECT_LE(set.Rows().HeldBytes(), settled + (24u << 20));
-    for (int k = 1; k <= 1000; ++k) {
-        for (int c = 1; c <= 100; c += 7) {
-            const std::string want = (k - 1) % 3 == 0 ? texts[(39 + c) % 4] : "12.3456";
-            ASSERT_EQ(set.ValueText(c, k), want) << c << " " << k;
+        // Without reuse the passes would leave about 20 and 200 MB behind.
+        EXPECT_LE(set.Rows().HeldBytes(), settled + (16u << 20));
+        for (int k = 1; k <= 1000; ++k) {
+            for (int ch = 1; ch <= 100; ch += 7) {
+                const bool changed = (k - 1) % c.everyNth == 0 && ch <= c.channels;
+                ASSERT_EQ(set.ValueText(ch, k), changed ? texts[(c.passes - 1 + ch) % 4] : "") << ch << " " << k;
+            }
         }
+        set.DeleteData(1, 500);  // old data 501 and 502 come first
+        EXPECT_EQ(set.ValueText(1, 1), c.everyNth == 1 ? texts[(c.passes - 1 + 1) % 4] : "");
+        EXPECT_EQ(set.ValueText(1, 2), texts[(c.passes - 1 + 1) % 4]);
     }
-    set.DeleteData(1, 500);  // old data 501 and 502 come first
-    EXPECT_EQ(set.ValueText(1, 1), "12.3456");
-    EXPECT_EQ(set.ValueText(1, 2), texts[(39 + 1) % 4]);
 }
 
 }  // namespace
