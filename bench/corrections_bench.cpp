@@ -189,7 +189,7 @@ int main(int argc, char* argv[])
         {"add to 100,000 samples, data alone", 7, [] {},
          [&] { AddConstant(copy, copyUndo, channel, 400000, 499999, "0", true); },
          [&] {
-             fresh.push_back(AllocateBytes(rebuilt));
+             fresh.emplace_back(rebuilt);
              std::memset(fresh.back().get(), 1, rebuilt);
          },
          "touching as much fresh memory"},

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -108,10 +109,10 @@ std::string Line(int k)
 // lives as long as its copies.
 void CopyInto(TMeasureSet& copy, const TMeasureSet& source)
 {
-    copy.Rows().Clear();
     copy.SetChannelCount(source.ChannelCount());
+    copy.SetDataCount(0);
     RowStore& rows = copy.Rows();
-    rows.Reserve(static_cast<size_t>(source.DataCount()));
+    rows.Reserve(static_cast<size_t>(source.DataCount()) + TMeasureSet::kHeaderRows);
     for (int k = 1; k <= source.DataCount(); ++k) {
         const std::string_view line = source.DataLine(k);
         rows.AppendRef(line.data(), line.size());
@@ -124,8 +125,19 @@ void Core()
     std::printf("making 10 channels x %d data in memory ...\n", n);
     TMeasureSet source;
     source.SetChannelCount(10);
-    source.Rows().Reserve(static_cast<size_t>(n));
-    for (int k = 1; k <= n; ++k) source.Rows().AppendCopy(Line(k));
+    std::string all;
+    std::vector<size_t> ends;
+    for (int k = 1; k <= n; ++k) {
+        all += Line(k);
+        ends.push_back(all.size());
+    }
+    Bytes block(all.size());
+    std::memcpy(block.get(), all.data(), all.size());
+    RowStore& rows = source.Rows();
+    rows.Reserve(static_cast<size_t>(n) + TMeasureSet::kHeaderRows);
+    for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+        rows.AppendRef(block.get() + start, ends[k] - start);
+    rows.AdoptBlock(std::move(block));
 
     DeletionList listed;
     float floorSum = 0;

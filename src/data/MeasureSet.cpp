@@ -2,6 +2,7 @@
 
 #include "ShiftJis.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace trevalon {
@@ -18,6 +19,7 @@ void TChannelHeader::Fill(std::string_view number, std::string_view name, std::s
 TMeasureSet::TMeasureSet()
 {
     FillColourTable();
+    rows_.Resize(kHeaderRows, 0);
 }
 
 void TMeasureSet::FillColourTable()
@@ -32,7 +34,6 @@ void TMeasureSet::SetChannelCount(int c)
     ++revision_;
     if (c < 0 || c > kMaxChannels) throw std::out_of_range("channel count outside 0..100");
     for (int i = c; i < channels_; ++i) headers_[static_cast<size_t>(i)] = TChannelHeader{};
-    for (auto& row : headerRows_) row.resize(static_cast<size_t>(c));
     channels_ = c;
     rows_.Reshape(c);
 }
@@ -40,7 +41,8 @@ void TMeasureSet::SetChannelCount(int c)
 void TMeasureSet::SetDataCount(int n)
 {
     ++revision_;
-    rows_.Resize(n, channels_);
+    if (n < 0 || n > RowStore::kMaxRows - kHeaderRows) throw std::out_of_range("data count outside the table");
+    rows_.Resize(n + kHeaderRows, channels_);
 }
 
 TChannelHeader& TMeasureSet::Header(int c)
@@ -57,9 +59,8 @@ const TChannelHeader& TMeasureSet::Header(int c) const
 std::string TMeasureSet::Cell(int col, int row) const
 {
     if (col < 0 || col > channels_ || row < 0 || row >= DataCount() + kHeaderRows) return {};
-    if (row < kHeaderRows) return col == 0 ? std::string() : headerRows_[static_cast<size_t>(row)][static_cast<size_t>(col - 1)];
-    const int k = row - kHeaderRows + 1;
-    return col == 0 ? NumberText(k) : std::string(ValueText(col, k));
+    if (col == 0) return row < kHeaderRows ? std::string() : NumberText(row - kHeaderRows + 1);
+    return std::string(rows_.Field(row, col - 1));
 }
 
 void TMeasureSet::SetCell(int col, int row, std::string_view text)
@@ -67,32 +68,36 @@ void TMeasureSet::SetCell(int col, int row, std::string_view text)
     if (col < 0 || col > channels_ || row < 0 || row >= DataCount() + kHeaderRows)
         throw std::out_of_range("cell outside the data table");
     if (col == 0) return;
-    if (row < kHeaderRows) {
-        ++revision_;
-        headerRows_[static_cast<size_t>(row)][static_cast<size_t>(col - 1)] = text;
-        return;
-    }
-    SetValueText(col, row - kHeaderRows + 1, text);
+    ++revision_;
+    rows_.SetField(row, col - 1, text);
 }
 
 void TMeasureSet::SetValueText(int c, int k, std::string_view text)
 {
     ++revision_;
     if (c < 1 || c > channels_ || k < 1 || k > DataCount()) throw std::out_of_range("value outside the data table");
-    rows_.SetField(k - 1, c - 1, text);
+    rows_.SetField(k + kHeaderRows - 1, c - 1, text);
 }
 
 void TMeasureSet::DeleteData(int k, int count)
 {
     ++revision_;
-    rows_.Erase(k - 1, count);
+    if (k < 1) throw std::out_of_range("data to delete lie outside the table");
+    rows_.Erase(k + kHeaderRows - 1, count);
 }
 
 void TMeasureSet::SetHeaderRow(int row, std::vector<std::string> fields)
 {
     ++revision_;
-    fields.resize(static_cast<size_t>(channels_));
-    headerRows_.at(static_cast<size_t>(row)) = std::move(fields);
+    if (row < 0 || row >= kHeaderRows) throw std::out_of_range("header row outside 0..3");
+    fields.resize(static_cast<size_t>(std::max(channels_, 1)));
+    std::string joined;
+    for (size_t c = 0; c < fields.size(); ++c) {
+        if (fields[c].find(',') != std::string::npos) throw std::invalid_argument("a header text cannot hold a comma");
+        if (c > 0) joined += ',';
+        joined += fields[c];
+    }
+    rows_.SetRow(row, joined);
 }
 
 void TMeasureSet::TakeRecord(TMeasureSet&& other)
@@ -100,19 +105,26 @@ void TMeasureSet::TakeRecord(TMeasureSet&& other)
     ++revision_;
     channels_ = other.channels_;
     headers_ = std::move(other.headers_);
-    headerRows_ = std::move(other.headerRows_);
     rows_ = std::move(other.rows_);
     other.channels_ = 0;
-    other.rows_.Clear();
+    other.rows_.Resize(kHeaderRows, 0);
 }
 
 void TMeasureSet::SetValueTexts(int c, int k, const std::vector<std::string_view>& texts)
 {
-    ++revision_;
     if (c < 1 || c > channels_ || k < 1 || k > DataCount() + 1 ||
         static_cast<size_t>(DataCount() - k + 1) < texts.size())
         throw std::out_of_range("values outside the data table");
-    rows_.SetFieldRun(k - 1, c - 1, texts);
+    ++revision_;
+    for (size_t i = 0; i < texts.size(); ++i) rows_.SetField(k + kHeaderRows - 1 + static_cast<int>(i), c - 1, texts[i]);
+}
+
+void TMeasureSet::DeleteDataNumbers(const std::vector<int>& ks)
+{
+    ++revision_;
+    std::vector<int> rows(ks);
+    for (int& r : rows) r += kHeaderRows - 1;
+    rows_.EraseSorted(rows);
 }
 
 }  // namespace trevalon

@@ -36,7 +36,7 @@ public:
     TMeasureSet();
 
     int ChannelCount() const { return channels_; }
-    int DataCount() const { return rows_.size(); }
+    int DataCount() const { return rows_.size() - kHeaderRows; }
 
     // c channels (0..100); the table gets c + 1 columns.
     void SetChannelCount(int c);
@@ -51,23 +51,37 @@ public:
     // lines. Outside the table, or a cell never written, reads empty.
     std::string Cell(int col, int row) const;
     // Writing the number column of a data row does nothing: data numbers are
-    // always 1..N in order.
+    // always 1..N in order. A text with a comma throws std::invalid_argument
+    // (it would become two cells).
     void SetCell(int col, int row, std::string_view text);
 
-    // Value of channel c (1..C) at data k (1..N), as stored.
-    std::string_view ValueText(int c, int k) const { return rows_.Field(k - 1, c - 1); }
+    // Value of channel c (1..C) at data k (1..N), as stored. The view lives
+    // until the data set changes.
+    std::string_view ValueText(int c, int k) const { return rows_.Field(k + kHeaderRows - 1, c - 1); }
+    // Throws std::invalid_argument for a text with a comma.
     void SetValueText(int c, int k, std::string_view text);
-    // The whole data line k (1..N): the values of channels 1..C joined by commas.
-    std::string_view DataLine(int k) const { return rows_.Row(k - 1); }
+    // The whole data line k (1..N): the values of channels 1..C joined by
+    // commas. The view lives until the next DataLine call or change.
+    std::string_view DataLine(int k) const { return rows_.Row(k + kHeaderRows - 1); }
+    // Calls f with the bytes of data line k piece by piece, without building
+    // the line (a line read short is kept as its own and its carried bytes).
+    template <typename F>
+    void ForEachLinePiece(int k, F&& f) const
+    {
+        rows_.ForEachPiece(k + kHeaderRows - 1, f);
+    }
 
     // Removes count data starting at data k; later data move up.
     void DeleteData(int k, int count);
+    // Removes the data of the given numbers (ascending, distinct, 1..N) in
+    // one pass; the others move up in order.
+    void DeleteDataNumbers(const std::vector<int>& ks);
     // Values of channel c at data k, k + 1, … (one text each), written at
     // once: fast for long runs.
     void SetValueTexts(int c, int k, const std::vector<std::string_view>& texts);
 
-    // Builders for the record reader: append data k = N + 1 whose line (C
-    // fields joined by commas) is kept in an adopted block or copied.
+    // The table rows for the record reader: rows 0..3 are the header lines,
+    // row k + 3 is data k; each holds C fields joined by commas.
     RowStore& Rows()
     {
         ++revision_;
@@ -99,7 +113,6 @@ public:
 private:
     int channels_ = 0;
     std::array<TChannelHeader, kMaxChannels> headers_;
-    std::array<std::vector<std::string>, kHeaderRows> headerRows_;
     RowStore rows_;
     std::array<TColor, 10> colours_{};
     std::string fileName_;

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <new>
+#include <random>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace trevalon {
@@ -17,6 +19,7 @@ namespace {
 constexpr size_t kBlock = 64u << 20;
 constexpr size_t kReadPiece = 8u << 20;
 constexpr char kEndOfFile = 26;
+constexpr uint64_t kMaxData = static_cast<uint64_t>(RowStore::kMaxRows) - TMeasureSet::kHeaderRows;
 
 std::string Reason(int err)
 {
@@ -26,13 +29,34 @@ std::string Reason(int err)
     case ENOENT: return "ファイルまたはフォルダがありません";
     case ENOSPC: return "ディスクの空き容量が足りません";
     case EDQUOT: return "ディスクの割り当て量を超えました";
+    case EFBIG: return "ファイルの大きさの上限を超えました";
     case EISDIR: return "フォルダです";
     case EROFS: return "読み取り専用の場所です";
     case ENOTDIR: return "途中のパスがフォルダではありません";
+    case ENAMETOOLONG: return "名前が長すぎます";
+    case ELOOP: return "シンボリックリンクが多すぎるか循環しています";
+    case ENXIO: return "ファイルではありません（相手のいないソケットなど）";
+    case ETXTBSY: return "実行中のプログラムのファイルです";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます";
+    case ENOMEM: return "メモリが足りません";
     case EIO: return "入出力エラーが起きました";
-    default: return std::strerror(err);
+    default: return "システムエラー " + std::to_string(err) + "（" + std::strerror(err) + "）";
     }
 }
+
+// Why a file of this kind is not read or written.
+std::string NotRegular(mode_t mode)
+{
+    if (S_ISDIR(mode)) return Reason(EISDIR);
+    if (S_ISFIFO(mode)) return "名前付きパイプです（通常のファイルだけを扱います）";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "デバイスです（通常のファイルだけを扱います）";
+    if (S_ISSOCK(mode)) return "ソケットです（通常のファイルだけを扱います）";
+    return "通常のファイルではありません";
+}
+
+const char* const kChanged = "読み込みの途中でファイルが変更されました。書き込みが終わってから読み込み直してください";
+const char* const kNoMemory = "メモリが足りません";
 
 [[noreturn]] void ReadFailure(const std::string& path, const std::string& reason)
 {
@@ -46,7 +70,7 @@ std::string Reason(int err)
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -54,134 +78,250 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release()
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    // Closes now, returning close's errno (0 on success).
+    int Close()
     {
         const int fd = fd_;
         fd_ = -1;
-        return fd;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
     }
 
 private:
     int fd_;
 };
 
-// Turns lines into header records and data rows, with the field carry-over
-// of short lines.
+// Turns lines into the table's rows, with the field carry-over of short
+// lines, and fills the header records.
 class LineSink {
 public:
-    LineSink(const std::string& path, TMeasureSet& set) : path_(path), set_(set) {}
+    LineSink(const std::string& path, TMeasureSet& set) : path_(path), set_(set), rows_(set.Rows()) {}
 
-    // One line without its line feed, as the block scanner saw it. inPlace:
-    // the bytes live in a block that the row store will keep.
-    void Line(const char* p, size_t len, const LineScan& scan, bool inPlace)
+    // One line without its line feed, as the block scanner saw it; its bytes
+    // lie in a block that the row store will keep, and may be changed.
+    void Line(char* p, size_t len, LineScan scan)
     {
         if (len > 0 && p[len - 1] == '\r') --len;
-        ++lines_;
-        if (lines_ <= TMeasureSet::kHeaderRows) {
-            HeaderLine(WithoutCr(p, len));
-            return;
-        }
         if (scan.innerCr) {
-            const std::string_view clean = WithoutCr(p, len);
-            DataLine(clean.data(), clean.size(), false, ScanLine(clean.data(), clean.size(), limit_));
+            len = static_cast<size_t>(std::remove(p, p + len, '\r') - p);
+            scan = ScanLine(p, len, limit_);
+        }
+        ++lines_;
+        if (lines_ == 1) {
+            FirstLine(p, len, scan);
             return;
         }
-        DataLine(p, len, inPlace, scan);
+        if (lines_ > kMaxData + TMeasureSet::kHeaderRows)
+            ReadFailure(path_, "データが多すぎます（" + std::to_string(kMaxData) + "データまでです）");
+        const int channels = set_.ChannelCount();
+        size_t kept = len;
+        int have = channels;
+        if (scan.cut) {
+            kept = static_cast<size_t>(scan.cut - p);  // fields beyond the last channel are dropped
+        } else {
+            have = static_cast<int>(scan.commas) + 1;
+        }
+        CheckRowLength(kept);
+        if (have >= channels) {
+            rows_.AppendRef(p, kept);
+        } else {
+            // Line 3 starts from empty texts, every other line from the one before.
+            rows_.AppendShort(p, kept, have, channels, lines_ == 3 ? -1 : rows_.size() - 1);
+        }
+        if (lines_ == TMeasureSet::kHeaderRows) FillHeaders();
     }
 
     static void OnLine(void* self, const char* begin, const char* end, const LineScan& scan)
     {
-        static_cast<LineSink*>(self)->Line(begin, static_cast<size_t>(end - begin), scan, true);
+        static_cast<LineSink*>(self)->Line(const_cast<char*>(begin), static_cast<size_t>(end - begin), scan);
     }
 
     // The last bytes of a file without a line end: a line unless nothing
     // is left of them once CRs are gone.
-    void LastLine(const char* p, size_t len, bool inPlace)
+    void LastLine(char* p, size_t len)
     {
-        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) Line(p, len, ScanLine(p, len, limit_), inPlace);
+        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) Line(p, len, ScanLine(p, len, limit_));
     }
 
-    int Lines() const { return lines_; }
+    // Refuses a first line that already has more fields than a record may
+    // have before its end has been read.
+    void FirstLineCommas(uint64_t commas) const
+    {
+        if (lines_ == 0 && commas >= static_cast<uint64_t>(kMaxChannels)) TooManyChannels(commas + 1, false);
+    }
+
+    uint64_t Lines() const { return lines_; }
     const int* Limit() const { return &limit_; }
-    bool TookRef() const { return tookRef_; }
-    void ResetTookRef() { tookRef_ = false; }
 
 private:
-    // The line with every CR removed (a view of the line when it has none).
-    std::string_view WithoutCr(const char* p, size_t len)
+    void FirstLine(char* p, size_t len, const LineScan& scan)
     {
-        if (!std::memchr(p, '\r', len)) return {p, len};
-        clean_.clear();
-        std::copy_if(p, p + len, std::back_inserter(clean_), [](char c) { return c != '\r'; });
-        return clean_;
+        if (scan.commas >= static_cast<size_t>(kMaxChannels)) TooManyChannels(scan.commas + 1, true);
+        CheckRowLength(len);
+        const int channels = static_cast<int>(scan.commas) + 1;
+        set_.SetChannelCount(channels);
+        limit_ = channels;
+        rows_.Resize(0, channels);
+        rows_.AppendRef(p, len);
     }
 
-    void HeaderLine(std::string_view line)
+    void FillHeaders()
     {
-        const std::vector<std::string_view> fields = SplitFields(line);
-        if (lines_ == 1) {
-            if (fields.size() > static_cast<size_t>(kMaxChannels)) {
-                ReadFailure(path_, "チャンネル数が" + std::to_string(fields.size()) + "あり、上限の" +
-                                       std::to_string(kMaxChannels) + "を超えています");
-            }
-            set_.SetChannelCount(static_cast<int>(fields.size()));
-            limit_ = set_.ChannelCount();
-        }
-        const size_t channels = static_cast<size_t>(set_.ChannelCount());
-        if (list_.size() < fields.size()) list_.resize(fields.size());
-        if (lines_ == 3) std::fill_n(list_.begin(), channels, std::string());
-        std::copy(fields.begin(), fields.end(), list_.begin());
-        set_.SetHeaderRow(lines_ - 1, std::vector<std::string>(list_.begin(), list_.begin() + channels));
-        if (lines_ == TMeasureSet::kHeaderRows) {
-            for (int c = 1; c <= set_.ChannelCount(); ++c) {
-                set_.Header(c).Fill(set_.Cell(c, 0), set_.Cell(c, 1), set_.Cell(c, 2), set_.Cell(c, 3));
-            }
-            for (size_t c = 0; c < channels; ++c) {
-                if (c > 0) unitLine_ += ',';
-                unitLine_ += list_[c];
-            }
-            prev_ = unitLine_;
+        for (int c = 1; c <= set_.ChannelCount(); ++c) {
+            set_.Header(c).Fill(rows_.Field(0, c - 1), rows_.Field(1, c - 1), rows_.Field(2, c - 1),
+                                rows_.Field(3, c - 1));
         }
     }
 
-    void DataLine(const char* p, size_t len, bool inPlace, const LineScan& scan)
+    [[noreturn]] void TooManyChannels(uint64_t fields, bool exact) const
     {
-        const int channels = set_.ChannelCount();
-        if (set_.DataCount() == INT32_MAX) ReadFailure(path_, "データ行が多すぎます");
-        RowStore& rows = set_.Rows();
-        if (scan.cut) {
-            len = static_cast<size_t>(scan.cut - p);  // fields beyond the last channel are dropped
-        } else {
-            const int have = static_cast<int>(scan.commas) + 1;
-            if (have < channels) {
-                const char* from = FindComma(prev_.data(), prev_.size(), have);
-                joined_.assign(p, len);
-                joined_.append(from, static_cast<size_t>(prev_.data() + prev_.size() - from));
-                p = joined_.data();
-                len = joined_.size();
-                inPlace = false;
-            }
-        }
-        if (inPlace) {
-            rows.AppendRef(p, len);
-            tookRef_ = true;
-        } else {
-            rows.AppendCopy(std::string_view(p, len));
-        }
-        prev_ = rows.Row(rows.size() - 1);
+        ReadFailure(path_, "チャンネル数が" + std::to_string(fields) + (exact ? "" : "以上") + "あり、上限の" +
+                               std::to_string(kMaxChannels) + "を超えています");
+    }
+
+    void CheckRowLength(size_t len) const
+    {
+        if (len > RowStore::kMaxRowBytes)
+            ReadFailure(path_, "行 " + std::to_string(lines_) + " が長すぎます（4 GiB を超えています）");
     }
 
     const std::string& path_;
     TMeasureSet& set_;
-    int lines_ = 0;
+    RowStore& rows_;
+    uint64_t lines_ = 0;
     int limit_ = 0;  // commas that end the fields kept: the channel count
-    std::vector<std::string> list_;
-    std::string unitLine_;
-    std::string_view prev_;
-    std::string clean_;
-    std::string joined_;
-    bool tookRef_ = false;
 };
+
+bool HasLineEndOrStop(const char* p, size_t len)
+{
+    return std::memchr(p, '\n', len) || std::memchr(p, kEndOfFile, len);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// Refuses a file that cannot fit in this machine's memory before reading it.
+void CheckFitsMemory(const std::string& path, uint64_t size)
+{
+    struct sysinfo info {};
+    if (::sysinfo(&info) != 0) return;
+    const uint64_t memory = (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+    if (size > memory) ReadFailure(path, std::string(kNoMemory) + "（ファイルがこのコンピュータのメモリより大きいです）");
+}
+
+ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes)
+{
+    // Not blocking in open: a named pipe with no writer would hang here.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) ReadFailure(path, Reason(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, Reason(errno));
+    if (!S_ISREG(st.st_mode)) ReadFailure(path, NotRegular(st.st_mode));
+    const uint64_t total = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    CheckFitsMemory(path, total);
+
+    LineSink sink(path, fresh);
+    RowStore& rows = fresh.Rows();
+    blockBytes = std::max<size_t>(blockBytes, 1);
+    Bytes block(static_cast<size_t>(std::min<uint64_t>(blockBytes, total + 1)));
+    size_t filled = 0;     // bytes of the block read so far
+    size_t lineStart = 0;  // where the line not yet ended starts
+    uint64_t done = 0;
+    uint64_t firstLineCommas = 0;
+    uint64_t linesBefore = 0;  // lines of the blocks before this one
+    bool stopped = false;      // a byte 26 ended the text
+
+    for (bool eof = false; !eof;) {
+        if (filled == block.size()) {
+            const size_t carry = filled - lineStart;
+            if (lineStart > 0) {
+                // Rows point into this block: keep it, and go on in a new one
+                // that starts with the line not yet ended.
+                const size_t next = std::max(blockBytes, carry > SIZE_MAX / 2 ? SIZE_MAX : carry * 2);
+                Bytes fresher(std::max(next, carry + 1));
+                std::memcpy(fresher.get(), block.get() + lineStart, carry);
+                block.Resize(lineStart);
+                rows.AdoptBlock(std::move(block));
+                block = std::move(fresher);
+                filled = carry;
+                lineStart = 0;
+                linesBefore = sink.Lines();
+            } else {
+                // One line fills the whole block and nothing points into it:
+                // it grows where it is.
+                block.Resize(block.size() > SIZE_MAX / 2 ? SIZE_MAX : std::max(block.size() * 2, blockBytes));
+            }
+        }
+        const size_t want = std::min(block.size() - filled, kReadPiece);
+        const ssize_t r = ::read(fd.get(), block.get() + filled, want);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ReadFailure(path, Reason(errno));
+        }
+        if (r == 0) {
+            eof = true;
+        } else {
+            const char* piece = block.get() + filled;
+            filled += static_cast<size_t>(r);
+            done += static_cast<uint64_t>(r);
+            if (done > total) ReadFailure(path, kChanged);  // growing while read
+            if (progress && !progress(done, total)) return ReadStatus::Cancelled;
+            if (!HasLineEndOrStop(piece, static_cast<size_t>(r))) {
+                // The line goes on: no need to scan it again before it ends.
+                firstLineCommas += CountCommas(piece, static_cast<size_t>(r));
+                sink.FirstLineCommas(firstLineCommas);
+                continue;
+            }
+        }
+        char* base = block.get();
+        const char* stop = base + filled;
+        const char* rest = ScanLines(base + lineStart, base + filled, sink.Limit(), &LineSink::OnLine, &sink, &stop);
+        lineStart = static_cast<size_t>(rest - base);
+        if (stop != base + filled) {  // byte 26: nothing after it is read
+            stopped = true;
+            filled = static_cast<size_t>(stop - base);
+            eof = true;
+        }
+        if (eof) {
+            sink.LastLine(base + lineStart, filled - lineStart);
+            lineStart = filled;
+        } else {
+            firstLineCommas = CountCommas(base + lineStart, filled - lineStart);
+            sink.FirstLineCommas(firstLineCommas);
+        }
+        // Size the row index from the lines per byte so far, so it does not
+        // grow step by step. Rows cannot outnumber the bytes left.
+        const uint64_t consumed = done - (filled - lineStart);
+        if (!eof && consumed > 0 && rows.size() > 0) {
+            const double perByte = static_cast<double>(rows.size()) / static_cast<double>(consumed);
+            const double guess = static_cast<double>(total) * perByte * 1.05 + 64;
+            const double most = static_cast<double>(rows.size()) + static_cast<double>(total - consumed) + 1;
+            try {
+                rows.Reserve(static_cast<size_t>(std::min({guess, most, static_cast<double>(RowStore::kMaxRows)})));
+            } catch (const std::bad_alloc&) {
+                // the index grows as rows come instead
+            }
+        }
+    }
+    if (sink.Lines() > linesBefore && filled > 0) {
+        block.Resize(filled);
+        rows.AdoptBlock(std::move(block));
+    }
+
+    struct stat after {};
+    if (::fstat(fd.get(), &after) != 0) ReadFailure(path, Reason(errno));
+    if (!SameFile(st, after) || (!stopped && done != total)) ReadFailure(path, kChanged);
+    if (sink.Lines() < TMeasureSet::kHeaderRows)
+        ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
+    return ReadStatus::Done;
+}
 
 }  // namespace
 
@@ -208,80 +348,16 @@ ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadPro
 ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
                                       size_t blockBytes)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) ReadFailure(path, Reason(errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, Reason(errno));
-    if (S_ISDIR(st.st_mode)) ReadFailure(path, Reason(EISDIR));
-    const uint64_t total = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-
-    LineSink sink(path, fresh);
-    uint64_t done = 0;
-    bool eof = false;
-    Bytes block;
-    const char* carry = nullptr;
-    size_t carryLen = 0;
-    bool reserved = false;
-
-    while (!eof) {
-        const uint64_t left = total > done ? total - done : 0;
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(blockBytes, left + 1));
-        const size_t cap = std::max(carryLen + std::max<size_t>(want, 1), carryLen * 2);
-        Bytes next = AllocateBytes(cap);
-        if (carryLen) std::memcpy(next.get(), carry, carryLen);
-        block = std::move(next);  // the previous block is freed here unless adopted
-        size_t filled = carryLen;
-
-        while (filled < cap) {
-            // Reads of at most 8 MB, so progress is told often enough for a
-            // window to stay alive even on a slow disk.
-            const ssize_t r = ::read(fd.get(), block.get() + filled, std::min(cap - filled, kReadPiece));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                ReadFailure(path, Reason(errno));
-            }
-            if (r == 0) {
-                eof = true;
-                break;
-            }
-            done += static_cast<uint64_t>(r);
-            filled += static_cast<size_t>(r);
-            if (progress && !progress(done, total)) return ReadStatus::Cancelled;
-        }
-
-        const char* p = block.get();
-        const char* end = p + filled;
-        sink.ResetTookRef();
-        const char* stop = end;
-        p = ScanLines(p, end, sink.Limit(), &LineSink::OnLine, &sink, &stop);
-        if (stop != end) {  // byte 26: nothing after it is read
-            end = stop;
-            eof = true;
-        }
-        if (eof) {
-            sink.LastLine(p, static_cast<size_t>(end - p), true);
-            p = end;
-        }
-        if (!reserved && fresh.DataCount() > 0 && done > 0) {
-            // Guess the line count from the first block so the row index
-            // does not grow by doubling.
-            const double perLine = static_cast<double>(p - block.get()) / (fresh.DataCount() + 4);
-            fresh.Rows().Reserve(static_cast<size_t>(static_cast<double>(total) / perLine * 1.02) + 16);
-            reserved = true;
-        }
-        carry = p;
-        carryLen = static_cast<size_t>(end - p);
-        if (sink.TookRef()) {
-            fresh.Rows().AdoptBlock(std::move(block));
-        } else if (carryLen == 0) {
-            block.reset();
-        }
-        if (progress && !progress(done, total)) return ReadStatus::Cancelled;
+    // Every failure leaves here as the reader's own error with its reason.
+    try {
+        return ReadFile(path, fresh, progress, blockBytes);
+    } catch (const RecordError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ReadFailure(path, kNoMemory);
+    } catch (const std::exception& e) {
+        ReadFailure(path, std::string("読み込みを続けられません（") + e.what() + "）");
     }
-
-    if (sink.Lines() < TMeasureSet::kHeaderRows)
-        ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
-    return ReadStatus::Done;
 }
 
 std::string RecordPath(const std::string& path)
@@ -293,74 +369,20 @@ std::string RecordPath(const std::string& path)
 
 namespace {
 
-class TempFile {
-public:
-    TempFile(const std::string& target) : target_(target)
-    {
-        const size_t slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-        path_ = dir + "." + name + ".XXXXXX";
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd_ < 0) WriteFailure(target_, Reason(errno));
-    }
-    ~TempFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    void Write(const char* p, size_t len)
-    {
-        while (len > 0) {
-            const ssize_t w = ::write(fd_, p, len);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                WriteFailure(target_, Reason(errno));
-            }
-            p += w;
-            len -= static_cast<size_t>(w);
-        }
-    }
-
-    // Flushes, gives the file the target's permissions and renames it over
-    // the target.
-    void Commit()
-    {
-        struct stat st {};
-        mode_t mode;
-        if (::stat(target_.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) WriteFailure(target_, Reason(errno));
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) WriteFailure(target_, Reason(errno));
-        if (::rename(path_.c_str(), target_.c_str()) != 0) WriteFailure(target_, Reason(errno));
-        committed_ = true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-    bool committed_ = false;
+// A write that failed, with its errno.
+struct IoFailure {
+    int err;
 };
 
-class LineWriter {
+// Buffered writes to a descriptor; throws IoFailure.
+class FdWriter {
 public:
-    explicit LineWriter(TempFile& file) : file_(file) { buf_.reserve(kFlushAt + 4096); }
+    explicit FdWriter(int fd) : fd_(fd) {}
     void Add(std::string_view bytes)
     {
         if (bytes.size() >= kFlushAt) {
             Flush();
-            file_.Write(bytes.data(), bytes.size());
+            Write(bytes.data(), bytes.size());
             return;
         }
         buf_.append(bytes);
@@ -368,42 +390,244 @@ public:
     }
     void Flush()
     {
-        file_.Write(buf_.data(), buf_.size());
+        Write(buf_.data(), buf_.size());
         buf_.clear();
     }
+    uint64_t Written() const { return written_; }
 
 private:
+    void Write(const char* p, size_t len)
+    {
+        while (len > 0) {
+            const ssize_t w = ::write(fd_, p, len);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                throw IoFailure{errno};
+            }
+            p += w;
+            len -= static_cast<size_t>(w);
+            written_ += static_cast<uint64_t>(w);
+        }
+    }
+
     static constexpr size_t kFlushAt = 4u << 20;
-    TempFile& file_;
+    int fd_;
     std::string buf_;
+    uint64_t written_ = 0;
 };
+
+using HeaderText = std::string TChannelHeader::*;
+constexpr HeaderText kHeaderTexts[] = {&TChannelHeader::numberText, &TChannelHeader::nameText,
+                                       &TChannelHeader::thirdText, &TChannelHeader::unitText};
+
+// The whole record, header records then data lines, every line ending in CR LF.
+void WriteContent(int fd, const TMeasureSet& set)
+{
+    FdWriter out(fd);
+    const int channels = set.ChannelCount();
+    for (HeaderText text : kHeaderTexts) {
+        for (int c = 1; c <= channels; ++c) {
+            if (c > 1) out.Add(",");
+            out.Add(set.Header(c).*text);
+        }
+        out.Add("\r\n");
+    }
+    for (int k = 1; k <= set.DataCount(); ++k) {
+        set.ForEachLinePiece(k, [&](std::string_view bytes) { out.Add(bytes); });
+        out.Add("\r\n");
+    }
+    out.Flush();
+}
+
+// Bytes WriteContent writes.
+uint64_t ContentSize(const TMeasureSet& set)
+{
+    uint64_t size = 0;
+    const int channels = set.ChannelCount();
+    for (HeaderText text : kHeaderTexts) {
+        for (int c = 1; c <= channels; ++c) size += (c > 1) + (set.Header(c).*text).size();
+        size += 2;
+    }
+    for (int k = 1; k <= set.DataCount(); ++k) {
+        set.ForEachLinePiece(k, [&](std::string_view bytes) { size += bytes.size(); });
+        size += 2;
+    }
+    return size;
+}
+
+std::string FolderOf(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// The file a name leads to through symbolic links (the name itself when it
+// is none); the file need not exist.
+std::string FollowLinks(const std::string& target)
+{
+    std::string file = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+        if (hops == 40) WriteFailure(target, Reason(ELOOP));
+        std::string link(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 256, '\0');
+        const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+        if (n < 0) WriteFailure(target, Reason(errno));
+        link.resize(static_cast<size_t>(n));
+        file = !link.empty() && link[0] == '/' ? link : FolderOf(file) + "/" + link;
+    }
+}
+
+void SyncFolder(const std::string& target, const std::string& folder)
+{
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) WriteFailure(target, "保存したファイルの確定に失敗しました: " + Reason(errno));
+    // Some file systems cannot flush a folder and say so; there is nothing more to do there.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
+        WriteFailure(target, "保存したファイルの確定に失敗しました: " + Reason(errno));
+}
+
+std::string ShortTempName(const std::string& folder)
+{
+    static std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = folder + "/.trv";
+    for (int i = 0; i < 8; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+    return name;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes a fresh file beside the old one and renames it over it, so the old
+// file stays whole until the new one is complete. The fresh file has no
+// name (nothing is left if the program dies) until it is complete, where
+// the file system offers such files. Returns false, having written nothing,
+// when the old file's owner cannot be kept this way.
+bool WriteReplacing(const std::string& target, const std::string& file, const struct stat* old,
+                    const TMeasureSet& set)
+{
+    const std::string folder = FolderOf(file);
+    std::string named;  // the temporary's name while it has one
+    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = fd.get() >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) WriteFailure(target, Reason(errno));
+        for (int tries = 0;; ++tries) {
+            named = ShortTempName(folder);
+            fd.Reset(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (fd.get() >= 0) break;
+            const int err = errno;
+            named.clear();
+            if (err != EEXIST || tries == 100) WriteFailure(target, Reason(err));
+        }
+    }
+    struct Cleanup {
+        std::string& name;
+        ~Cleanup()
+        {
+            if (!name.empty()) ::unlink(name.c_str());
+        }
+    } cleanup{named};
+
+    if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+        if (errno == EPERM) return false;
+        WriteFailure(target, Reason(errno));
+    }
+    if (::fchmod(fd.get(), old ? old->st_mode & 07777 : NewFileMode()) != 0) WriteFailure(target, Reason(errno));
+    try {
+        WriteContent(fd.get(), set);
+    } catch (const IoFailure& f) {
+        WriteFailure(target, Reason(f.err) + "（元のファイルはそのままです）");
+    }
+    if (::fsync(fd.get()) != 0) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
+
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (!old && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (const int err = fd.Close()) WriteFailure(target, Reason(err));
+            SyncFolder(target, folder);
+            return true;
+        }
+        // Linked in under a short name only now that it is complete, then
+        // renamed over the old file.
+        for (int tries = 0;; ++tries) {
+            const std::string name = ShortTempName(folder);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                named = name;
+                break;
+            }
+            if (errno != EEXIST || tries == 100) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
+        }
+    }
+    if (const int err = fd.Close()) WriteFailure(target, Reason(err) + "（元のファイルはそのままです）");
+    if (::rename(named.c_str(), file.c_str()) != 0) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
+    named.clear();
+    SyncFolder(target, folder);
+    return true;
+}
+
+// Writes over the old file itself: its links, owner and mode stay. Space
+// for the new content is claimed first, so a full disk is found before a
+// byte changes; a failure after that can leave the file incomplete.
+void WriteInPlace(const std::string& target, const std::string& file, const TMeasureSet& set)
+{
+    Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) WriteFailure(target, Reason(errno));
+    const uint64_t size = ContentSize(set);
+    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        WriteFailure(target, Reason(errno) + "（ファイルはそのままです）");
+    const std::string incomplete = "（上書きの途中で失敗したため、ファイルの内容が不完全な可能性があります）";
+    try {
+        WriteContent(fd.get(), set);
+    } catch (const IoFailure& f) {
+        WriteFailure(target, Reason(f.err) + incomplete);
+    }
+    if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0 || ::fsync(fd.get()) != 0)
+        WriteFailure(target, Reason(errno) + incomplete);
+    if (const int err = fd.Close()) WriteFailure(target, Reason(err) + incomplete);
+}
+
+void Save(const std::string& target, const TMeasureSet& set)
+{
+    const std::string file = FollowLinks(target);
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) WriteFailure(target, Reason(errno));
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) WriteFailure(target, NotRegular(st.st_mode));
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) WriteFailure(target, Reason(errno));
+    }
+    // A file with other names, or in a folder where no new file can be
+    // made, is written where it is.
+    const bool folderWritable = ::faccessat(AT_FDCWD, FolderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (exists && (st.st_nlink > 1 || !folderWritable)) {
+        WriteInPlace(target, file, set);
+        return;
+    }
+    if (!WriteReplacing(target, file, exists ? &st : nullptr, set)) WriteInPlace(target, file, set);
+}
 
 }  // namespace
 
 std::string WriteRecord(const std::string& path, const TMeasureSet& set)
 {
     const std::string target = RecordPath(path);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) WriteFailure(target, Reason(EISDIR));
-
-    TempFile file(target);
-    LineWriter out(file);
-    const int channels = set.ChannelCount();
-    using Field = std::string TChannelHeader::*;
-    for (Field field : {&TChannelHeader::numberText, &TChannelHeader::nameText, &TChannelHeader::thirdText,
-                        &TChannelHeader::unitText}) {
-        for (int c = 1; c <= channels; ++c) {
-            if (c > 1) out.Add(",");
-            out.Add(set.Header(c).*field);
-        }
-        out.Add("\r\n");
+    try {
+        Save(target, set);
+    } catch (const RecordError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        WriteFailure(target, std::string(kNoMemory) + "（元のファイルはそのままです）");
+    } catch (const std::exception& e) {
+        WriteFailure(target, std::string("保存を続けられません（") + e.what() + "）");
     }
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        out.Add(set.DataLine(k));
-        out.Add("\r\n");
-    }
-    out.Flush();
-    file.Commit();
     return target;
 }
 

@@ -104,8 +104,7 @@ int RemoveListedData(TMeasureSet& data, std::vector<int> listed)
     std::erase_if(listed, [n](int k) { return k < 1 || k > n; });
     if (!std::is_sorted(listed.begin(), listed.end())) std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    for (int& k : listed) --k;  // row indices
-    data.Rows().EraseSorted(listed);
+    data.DeleteDataNumbers(listed);
     data.SetModified(true);
     return data.DataCount();
 }

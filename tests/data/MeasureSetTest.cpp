@@ -87,3 +87,80 @@ TEST(MeasureSet, ChangingCountsReshapesTheTable)
 
 }  // namespace
 }  // namespace trevalon
+
+namespace trevalon {
+namespace {
+
+std::string Line(const TMeasureSet& set, int k)
+{
+    return std::string(set.DataLine(k));
+}
+
+// Rows read short share the fields they carry; changing one row must not
+// change the rows that carry the same bytes.
+TEST(MeasureSet, EditsOfSharedRowsStayTheirOwn)
+{
+    TMeasureSet set;
+    set.SetChannelCount(3);
+    set.SetDataCount(1);
+    RowStore& rows = set.Rows();
+    static char kLines[] = "1,2,3|4||5,6";  // writable, as the blocks of a file read are
+    // data 1 "1,2,3"; data 2 "4" carries 2,3; data 3 "" and data 4 "" carry 2,3; data 5 "5,6" carries 3
+    rows.Resize(4, 3);
+    rows.AppendRef(kLines, 5);
+    rows.AppendShort(kLines + 6, 1, 1, 3, 4);
+    rows.AppendShort(kLines + 8, 0, 1, 3, 5);
+    rows.AppendShort(kLines + 8, 0, 1, 3, 6);
+    rows.AppendShort(kLines + 9, 3, 2, 3, 7);
+    const std::vector<std::string> before = {"1,2,3", "4,2,3", ",2,3", ",2,3", "5,6,3"};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Line(set, k), before[static_cast<size_t>(k - 1)]) << k;
+    const struct {
+        int c, k;
+        const char* text;
+    } edits[] = {{2, 1, "9"}, {2, 2, "20"}, {3, 3, "30"}, {1, 4, "x"}, {3, 5, ""}, {2, 1, "two"}, {2, 2, "2"}};
+    for (const auto& e : edits) set.SetValueText(e.c, e.k, e.text);
+    const std::vector<std::string> after = {"1,two,3", "4,2,3", ",2,30", "x,2,3", "5,6,"};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Line(set, k), after[static_cast<size_t>(k - 1)]) << k;
+    EXPECT_THROW(set.SetValueText(1, 1, "1,5"), std::invalid_argument);
+    EXPECT_EQ(Line(set, 1), "1,two,3");
+}
+
+// Correcting the same values again and again reuses the arena's dead bytes:
+// memory stays a small multiple of the record, whether rows are changed in
+// many places (copied whole) or in one (cut into pieces).
+TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
+{
+    const std::string texts[] = {"1.0000", "-22.5000", "333.1250", "4"};
+    const struct {
+        const char* name;
+        int everyNth;     // the rows corrected
+        int channels;     // the channels corrected in each
+        int passes;
+    } cases[] = {{"all values of every third row", 3, 100, 40}, {"one value of every row", 1, 1, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureSet set;
+        set.SetChannelCount(100);
+        set.SetDataCount(1000);
+        const size_t settled = set.Rows().HeldBytes();
+        for (int pass = 0; pass < c.passes; ++pass) {
+            for (int k = 1; k <= 1000; k += c.everyNth) {
+                for (int ch = 1; ch <= c.channels; ++ch) set.SetValueText(ch, k, texts[(pass + ch) % 4]);
+            }
+        }
+        // Without reuse the passes would leave about 20 and 200 MB behind.
+        EXPECT_LE(set.Rows().HeldBytes(), settled + (16u << 20));
+        for (int k = 1; k <= 1000; ++k) {
+            for (int ch = 1; ch <= 100; ch += 7) {
+                const bool changed = (k - 1) % c.everyNth == 0 && ch <= c.channels;
+                ASSERT_EQ(set.ValueText(ch, k), changed ? texts[(c.passes - 1 + ch) % 4] : "") << ch << " " << k;
+            }
+        }
+        set.DeleteData(1, 500);  // old data 501 and 502 come first
+        EXPECT_EQ(set.ValueText(1, 1), c.everyNth == 1 ? texts[(c.passes - 1 + 1) % 4] : "");
+        EXPECT_EQ(set.ValueText(1, 2), texts[(c.passes - 1 + 1) % 4]);
+    }
+}
+
+}  // namespace
+}  // namespace trevalon

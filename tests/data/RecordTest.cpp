@@ -1,5 +1,6 @@
 #include "data/Record.h"
 
+#include "ReadingRules.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,29 +102,9 @@ TEST(ReadRecord, ReadsTheFormat)
 
 // The reading rules written plainly, to check the vectorised reader on
 // files large enough for its fast path.
-std::string ReferenceDump(std::string bytes)
+std::string ReferenceDump(const std::string& bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\x1a'));
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1)
-        lines.push_back(bytes.substr(start, lf - start));
-    lines.push_back(bytes.substr(start));
-    for (auto& line : lines) std::erase(line, '\r');
-    if (lines.back().empty()) lines.pop_back();
-    std::vector<std::string> list;
-    size_t channels = 0;
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto fields = SplitFields(lines[i]);
-        if (i == 0) channels = fields.size();
-        if (list.size() < fields.size()) list.resize(fields.size());
-        if (i == 2) std::fill_n(list.begin(), channels, "");
-        std::copy(fields.begin(), fields.end(), list.begin());
-        for (size_t c = 0; c < channels; ++c) out += (c ? "|" : "") + list[c];
-        out += '\n';
-    }
-    return out;
+    return test::ReadingRulesDump(bytes, '|').value_or("refused");
 }
 
 TEST(ReadRecord, AgreesWithThePlainRulesOnALargeMessyFile)
