@@ -1,6 +1,11 @@
 #include "StepWindow.h"
 
+#include "data/LineNumbers.h"
+#include "data/MeasureSet.h"
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace trevalon {
 
@@ -15,6 +20,157 @@ ChannelChoice ChooseChannels(bool single, int singleChannel, int rangeItem, int 
     }
     choice.last = std::min(choice.last, channelCount);
     return choice;
+}
+
+int WindowCount(int first, int last)
+{
+    const int64_t n = int64_t{last} - first + 1;
+    return static_cast<int>(std::clamp<int64_t>(n, 0, INT_MAX));
+}
+
+int WindowNumbers::Column::StopAsCommon(int count) const
+{
+    int stop = StopAsPlotted(count);
+    if (firstEmpty >= 0) stop = std::min(stop, firstEmpty);
+    return stop;
+}
+
+int WindowNumbers::Column::StopAsPlotted(int count) const { return firstBad >= 0 ? std::min(firstBad, count) : count; }
+
+const WindowNumbers::Column* WindowNumbers::Find(int channel) const
+{
+    const auto it = columns_.find(channel);
+    return it == columns_.end() ? nullptr : &it->second;
+}
+
+size_t WindowNumbers::Bytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
+
+bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
+{
+    return revision_ == data.Revision() && first_ == first && count_ == count;
+}
+
+namespace {
+
+// Lines converted between two progress reports.
+constexpr int kChunk = 8192;
+
+struct Reading {
+    int channel;
+    bool asCommon;
+    WindowNumbers::Column* column;
+    bool active;  // still converted
+};
+
+int Stop(const WindowNumbers::Column& c, bool asCommon, int count)
+{
+    return asCommon ? c.StopAsCommon(count) : c.StopAsPlotted(count);
+}
+
+// The column is enough for the drawing: fully converted, or converted up to
+// where the drawing stops in it.
+bool Serves(const WindowNumbers::Column& c, bool asCommon, int count)
+{
+    return c.converted == count || Stop(c, asCommon, count) < count;
+}
+
+}  // namespace
+
+bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int common,
+                            const std::vector<int>& plotted, const Progress& progress)
+{
+    if (!Holds(data, first, count)) {
+        columns_.clear();
+        revision_ = data.Revision();
+        first_ = first;
+        count_ = count;
+    }
+    // What the drawing reads, in its order, and is not held.
+    std::vector<Reading> pending;
+    std::vector<std::pair<int, bool>> order{{common, true}};
+    for (int r : plotted) order.emplace_back(r, false);
+    for (const auto& [channel, asCommon] : order) {
+        const auto held = columns_.find(channel);
+        if (held != columns_.end() && Serves(held->second, asCommon, count)) {
+            if (Stop(held->second, asCommon, count) < count) break;  // nothing after it is read
+            continue;
+        }
+        if (held != columns_.end()) columns_.erase(held);
+        pending.push_back({channel, asCommon, nullptr, true});
+    }
+    if (pending.empty() || count == 0) return true;
+    for (Reading& r : pending) {
+        Column& c = columns_[r.channel];
+        c.storage = AllocateBytes(static_cast<size_t>(count) * sizeof(float));
+        c.values = reinterpret_cast<float*>(c.storage.get());
+        r.column = &c;
+    }
+
+    std::vector<Reading*> active;  // by channel: the order of the fields in a line
+    std::vector<int> fields;
+    auto collect = [&] {
+        active.clear();
+        for (Reading& r : pending)
+            if (r.active) active.push_back(&r);
+        std::sort(active.begin(), active.end(), [](const Reading* a, const Reading* b) { return a->channel < b->channel; });
+        fields.clear();
+        for (const Reading* r : active) fields.push_back(r->channel - 1);
+    };
+    collect();
+    std::vector<float> values(fields.size());
+    std::vector<FieldKind> kinds(fields.size());
+    const uint64_t total = static_cast<uint64_t>(count) * pending.size();
+    uint64_t done = 0;
+    bool cancelled = false;
+    for (int start = 0; start < count && !active.empty(); start += kChunk) {
+        const int stop = std::min(count, start + kChunk);
+        for (int i = start; i < stop; ++i) {
+            if (ReadLineNumbers(data.DataLine(first + i), fields, values.data(), kinds.data())) {
+                for (size_t j = 0; j < fields.size(); ++j) {
+                    Column& c = *active[j]->column;
+                    c.values[i] = values[j];
+                    c.largest = std::max(c.largest, std::fabs(values[j]));
+                }
+                continue;
+            }
+            for (size_t j = 0; j < fields.size(); ++j) {
+                Column& c = *active[j]->column;
+                c.values[i] = values[j];
+                c.largest = std::max(c.largest, std::fabs(values[j]));
+                if (kinds[j] == FieldKind::Bad && c.firstBad < 0) c.firstBad = i;
+                if (kinds[j] == FieldKind::Empty && c.firstEmpty < 0) c.firstEmpty = i;
+            }
+        }
+        for (Reading* r : active) r->column->converted = stop;
+        const uint64_t converted = static_cast<uint64_t>(stop - start) * active.size();
+        done += converted;
+        converted_ += converted;
+        // Where the drawing stops, nothing after is read.
+        bool stopped = false, changed = false;
+        for (Reading& r : pending) {
+            if (stopped) {
+                changed = changed || r.active;
+                r.active = false;
+                columns_.erase(r.channel);
+                r.column = nullptr;
+                continue;
+            }
+            if (r.active && Stop(*r.column, r.asCommon, count) < count) {
+                r.active = false;
+                changed = true;
+                stopped = true;
+            }
+        }
+        if (changed) collect();
+        if (progress && !progress(done, total)) {
+            cancelled = true;
+            break;
+        }
+    }
+    for (Reading& r : pending) {
+        if (r.column && !Serves(*r.column, r.asCommon, count)) columns_.erase(r.channel);
+    }
+    return !cancelled;
 }
 
 }  // namespace trevalon

@@ -1,5 +1,6 @@
 #include "Numbers.h"
 
+#include "PlainDecimal.h"
 #include "ShiftJis.h"
 
 #include <charconv>
@@ -14,7 +15,7 @@ namespace {
 
 std::string MessageFor(ConversionError::Kind kind, std::string_view text)
 {
-    const std::string shown = SjisToUtf8Lenient(text);
+    const std::string shown(text);
     return kind == ConversionError::Kind::Float
                ? "'" + shown + "' は浮動小数点数ではありません"
                : "'" + shown + "' は整数ではありません";
@@ -107,20 +108,37 @@ bool ConvertSpan(std::string_view number, double& out)
 }  // namespace
 
 ConversionError::ConversionError(Kind kind, std::string_view text)
-    : std::runtime_error(MessageFor(kind, text)), kind_(kind), text_(text)
+    : std::runtime_error(MessageFor(kind, SjisToUtf8Lenient(text))), kind_(kind), text_(text)
 {
 }
 
-double StrictNumber(std::string_view text)
+ConversionError::ConversionError(Kind kind, std::string_view text, std::string_view typed)
+    : std::runtime_error(MessageFor(kind, typed)), kind_(kind), text_(text)
+{
+}
+
+bool TryStrictNumberGeneral(std::string_view text, double& value)
 {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     const NumberSpan span = ScanNumber(text, i);
     size_t end = span.end;
     while (span.valid && end < text.size() && text[end] == ' ') ++end;
+    return span.valid && end == text.size() && ConvertSpan(text.substr(i, span.end - i), value);
+}
+
+bool TryStrictNumber(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (detail::ScanPlainDecimal(p, end, value) && p == end) return true;
+    return TryStrictNumberGeneral(text, value);
+}
+
+double StrictNumber(std::string_view text)
+{
     double value = 0;
-    if (!span.valid || end != text.size() || !ConvertSpan(text.substr(i, span.end - i), value))
-        throw ConversionError(ConversionError::Kind::Float, text);
+    if (!TryStrictNumber(text, value)) throw ConversionError(ConversionError::Kind::Float, text);
     return value;
 }
 

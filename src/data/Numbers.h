@@ -14,6 +14,9 @@ class ConversionError : public std::runtime_error {
 public:
     enum class Kind { Float, Integer };
     ConversionError(Kind kind, std::string_view text);
+    // For a text typed into a box: the message shows it as typed (UTF-8),
+    // also where Shift-JIS cannot hold a character of it.
+    ConversionError(Kind kind, std::string_view text, std::string_view typed);
     Kind kind() const { return kind_; }
     const std::string& text() const { return text_; }
 
@@ -25,6 +28,11 @@ private:
 // Blanks, sign, digits with at most one point (a lone point is 0), optional
 // exponent, blanks; anything else throws ConversionError(Float).
 double StrictNumber(std::string_view text);
+// StrictNumber without the exception: false where StrictNumber throws.
+bool TryStrictNumber(std::string_view text, double& value);
+// The general conversion behind StrictNumber, without its shortcut for
+// plain decimal texts: the reference the shortcut agrees with.
+bool TryStrictNumberGeneral(std::string_view text, double& value);
 
 // Blanks, sign, digits, nothing after; must fit 32 bits signed.
 int StrictInteger(std::string_view text);
