@@ -43,7 +43,7 @@ const WindowNumbers::Column* WindowNumbers::Find(int channel) const
     return it == columns_.end() ? nullptr : &it->second;
 }
 
-size_t WindowNumbers::Bytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
+size_t WindowNumbers::HeldBytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
 
 bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
 {
@@ -54,6 +54,9 @@ namespace {
 
 // Lines converted between two progress reports.
 constexpr int kChunk = 8192;
+constexpr int kBlock = 16;
+
+size_t Padded(size_t n) { return (n + 15) / 16 * 16; }
 
 struct Reading {
     int channel;
@@ -79,7 +82,13 @@ bool Serves(const WindowNumbers::Column& c, bool asCommon, int count)
 bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int common,
                             const std::vector<int>& plotted, const Progress& progress)
 {
+    // After a change of the record the same window is usually drawn again
+    // (a correction redraws it): its columns' memory is taken over, which
+    // spares the cost of fresh memory.
+    std::vector<Bytes> spare;
     if (!Holds(data, first, count)) {
+        if (count_ == count)
+            for (auto& [channel, column] : columns_) spare.push_back(std::move(column.storage));
         columns_.clear();
         revision_ = data.Revision();
         first_ = first;
@@ -101,47 +110,72 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
     if (pending.empty() || count == 0) return true;
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
-        c.storage = AllocateBytes(static_cast<size_t>(count) * sizeof(float));
+        if (spare.empty()) {
+            c.storage = AllocateBytes(static_cast<size_t>(count) * sizeof(float));
+        } else {
+            c.storage = std::move(spare.back());
+            spare.pop_back();
+        }
         c.values = reinterpret_cast<float*>(c.storage.get());
         r.column = &c;
     }
 
     std::vector<Reading*> active;  // by channel: the order of the fields in a line
     std::vector<int> fields;
+    std::vector<float*> into;      // each active column's values
+    std::vector<float> largest;
     auto collect = [&] {
         active.clear();
         for (Reading& r : pending)
             if (r.active) active.push_back(&r);
         std::sort(active.begin(), active.end(), [](const Reading* a, const Reading* b) { return a->channel < b->channel; });
         fields.clear();
-        for (const Reading* r : active) fields.push_back(r->channel - 1);
+        into.clear();
+        largest.clear();
+        for (const Reading* r : active) {
+            fields.push_back(r->channel - 1);
+            into.push_back(r->column->values);
+            largest.push_back(r->column->largest);
+        }
     };
     collect();
-    std::vector<float> values(fields.size());
+    // Lines are converted kBlock at a time into a small buffer, then each
+    // column takes its kBlock values at once (whole cache lines, not one
+    // scattered value per line and column).
+    std::vector<float> block(static_cast<size_t>(kBlock) * Padded(fields.size()));
     std::vector<FieldKind> kinds(fields.size());
     const uint64_t total = static_cast<uint64_t>(count) * pending.size();
     uint64_t done = 0;
     bool cancelled = false;
     for (int start = 0; start < count && !active.empty(); start += kChunk) {
         const int stop = std::min(count, start + kChunk);
-        for (int i = start; i < stop; ++i) {
-            if (ReadLineNumbers(data.DataLine(first + i), fields, values.data(), kinds.data())) {
-                for (size_t j = 0; j < fields.size(); ++j) {
+        const size_t n = fields.size(), stride = Padded(n);
+        for (int i0 = start; i0 < stop; i0 += kBlock) {
+            const int lines = std::min(kBlock, stop - i0);
+            for (int t = 0; t < lines; ++t) {
+                float* line = block.data() + static_cast<size_t>(t) * stride;
+                if (ReadLineNumbers(data.DataLine(first + i0 + t), fields, line, kinds.data())) continue;
+                for (size_t j = 0; j < n; ++j) {
                     Column& c = *active[j]->column;
-                    c.values[i] = values[j];
-                    c.largest = std::max(c.largest, std::fabs(values[j]));
+                    if (kinds[j] == FieldKind::Bad && c.firstBad < 0) c.firstBad = i0 + t;
+                    if (kinds[j] == FieldKind::Empty && c.firstEmpty < 0) c.firstEmpty = i0 + t;
                 }
-                continue;
             }
-            for (size_t j = 0; j < fields.size(); ++j) {
-                Column& c = *active[j]->column;
-                c.values[i] = values[j];
-                c.largest = std::max(c.largest, std::fabs(values[j]));
-                if (kinds[j] == FieldKind::Bad && c.firstBad < 0) c.firstBad = i;
-                if (kinds[j] == FieldKind::Empty && c.firstEmpty < 0) c.firstEmpty = i;
+            for (size_t j = 0; j < n; ++j) {
+                float* out = into[j] + i0;
+                float big = largest[j];
+                for (int t = 0; t < lines; ++t) {
+                    const float v = block[static_cast<size_t>(t) * stride + j];
+                    out[t] = v;
+                    big = std::max(big, std::fabs(v));
+                }
+                largest[j] = big;
             }
         }
-        for (Reading* r : active) r->column->converted = stop;
+        for (size_t j = 0; j < active.size(); ++j) {
+            active[j]->column->converted = stop;
+            active[j]->column->largest = largest[j];
+        }
         const uint64_t converted = static_cast<uint64_t>(stop - start) * active.size();
         done += converted;
         converted_ += converted;

@@ -88,7 +88,7 @@ public:
     const Column* Find(int channel) const;
     void Clear() { columns_.clear(); }
     // Bytes held for numbers.
-    size_t Bytes() const;
+    size_t HeldBytes() const;
     // Values converted since this was made (for tests).
     uint64_t Converted() const { return converted_; }
 

@@ -1,6 +1,5 @@
 #include "Numbers.h"
 
-#include "PlainDecimal.h"
 #include "ShiftJis.h"
 
 #include <charconv>
@@ -127,20 +126,7 @@ bool TryStrictNumberGeneral(std::string_view text, double& value)
     return span.valid && end == text.size() && ConvertSpan(text.substr(i, span.end - i), value);
 }
 
-bool TryStrictNumber(std::string_view text, double& value)
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    if (detail::ScanPlainDecimal(p, end, value) && p == end) return true;
-    return TryStrictNumberGeneral(text, value);
-}
-
-double StrictNumber(std::string_view text)
-{
-    double value = 0;
-    if (!TryStrictNumber(text, value)) throw ConversionError(ConversionError::Kind::Float, text);
-    return value;
-}
+void detail::RefuseNumber(std::string_view text) { throw ConversionError(ConversionError::Kind::Float, text); }
 
 int StrictInteger(std::string_view text)
 {
