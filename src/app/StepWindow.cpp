@@ -107,7 +107,7 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         if (held != columns_.end()) columns_.erase(held);
         pending.push_back({channel, asCommon, nullptr, true});
     }
-    if (pending.empty() || count == 0) return true;
+    if (pending.empty()) return true;
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
         if (spare.empty()) {
