@@ -1,7 +1,9 @@
 #pragma once
 // Paired runs of two things on a noisy, shared machine: each pair runs both,
 // the order alternating from pair to pair (whoever goes second may find
-// warm memory), and the figure is the median of the pairs' ratios.
+// warm memory), and the figure is the median of the pairs' ratios. Times
+// are the process's processor time: on a machine that other jobs share,
+// the wall clock also counts the time they take the processor away.
 
 #include <algorithm>
 #include <ctime>
@@ -17,35 +19,37 @@ inline double Median(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// This thread's processor time in seconds: on a machine that other jobs
-// share, the wall clock also counts the time they take the processor away.
-inline double ThreadSeconds()
+inline double Clock(clockid_t id)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(id, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Processor seconds one call of body takes.
-inline double Time(const std::function<void()>& body)
+struct Timing {
+    double cpu;   // processor seconds of this process
+    double wall;  // elapsed seconds
+};
+
+inline Timing Time(const std::function<void()>& body)
 {
-    const double t = ThreadSeconds();
+    const double cpu = Clock(CLOCK_PROCESS_CPUTIME_ID), wall = Clock(CLOCK_MONOTONIC);
     body();
-    return ThreadSeconds() - t;
+    return {Clock(CLOCK_PROCESS_CPUTIME_ID) - cpu, Clock(CLOCK_MONOTONIC) - wall};
 }
 
 struct PairedResult {
-    double a;      // median seconds of a
-    double b;      // median seconds of b
-    double ratio;  // median of a / b over the pairs
+    double a, b;          // median processor seconds of a and of b
+    double aWall, bWall;  // median elapsed seconds
+    double ratio;         // median over the pairs of a / b (processor time)
 };
 
 // pairs pairs of (a, b), a first in even pairs and b first in odd ones.
 inline PairedResult Paired(int pairs, const std::function<void()>& a, const std::function<void()>& b)
 {
-    std::vector<double> as, bs, ratios;
+    std::vector<double> as, bs, aw, bw, ratios;
     for (int i = 0; i < pairs; ++i) {
-        double ta, tb;
+        Timing ta, tb;
         if (i % 2 == 0) {
             ta = Time(a);
             tb = Time(b);
@@ -53,11 +57,13 @@ inline PairedResult Paired(int pairs, const std::function<void()>& a, const std:
             tb = Time(b);
             ta = Time(a);
         }
-        as.push_back(ta);
-        bs.push_back(tb);
-        ratios.push_back(ta / tb);
+        as.push_back(ta.cpu);
+        bs.push_back(tb.cpu);
+        aw.push_back(ta.wall);
+        bw.push_back(tb.wall);
+        ratios.push_back(ta.cpu / tb.cpu);
     }
-    return {Median(as), Median(bs), Median(ratios)};
+    return {Median(as), Median(bs), Median(aw), Median(bw), Median(ratios)};
 }
 
 }  // namespace trevalon::bench

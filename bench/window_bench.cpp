@@ -3,7 +3,7 @@
 // channels 1-10, with the numbers still to convert and with them kept), the
 // data table's model and view, a page of cells and a jump.
 // window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
-// Times are this thread's processor time; pairs alternate their order.
+// Times are processor time (wall time beside); pairs alternate their order.
 #include "Paired.h"
 #include "RecordGenerator.h"
 
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         gen::WriteRecordFile(file, gen::Options{});
     }
-    std::printf("record: %s, %.1f MB (times: this thread's processor time; pairs alternate their order)\n",
+    std::printf("record: %s, %.1f MB (times: processor time; pairs alternate their order)\n",
                 file.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6);
     OpenThis dialogs;
     dialogs.file = QString::fromStdString(file);
@@ -72,8 +72,8 @@ int main(int argc, char* argv[])
             TMeasureSet fresh;
             ReadRecord(file, fresh);
         });
-    std::printf("LoadRecord (windows)    median %.3f s; ReadRecord alone %.3f s; paired ratio %.3f (target <= 1.15)\n",
-                load.a, load.b, load.ratio);
+    std::printf("LoadRecord (windows)    median %.3f s (wall %.3f); ReadRecord alone %.3f s (wall %.3f); paired ratio %.3f\n",
+                load.a, load.aWall, load.b, load.bWall, load.ratio);
 
     // One window of 1,000,000 data: with the step that long, every "グラフ"
     // (and "戻る") draws data 1 to N again.
@@ -100,14 +100,15 @@ int main(int argc, char* argv[])
         open.RadioGroup2->SetItemIndex(row.rangeItem);
         fresh();
         const auto r = Paired(7, fresh, graph);
-        std::printf("グラフ %s x %d: first %.3f s (target <= %.2f), again %.3f s (drawing only); ratio %.2f\n", row.name,
-                    n, r.a, row.target, r.b, r.ratio);
+        std::printf("グラフ %s x %d: first %.3f s (wall %.3f; target <= %.2f), again %.3f s (wall %.3f; drawing only); "
+                    "ratio %.2f\n",
+                    row.name, n, r.a, r.aWall, row.target, r.b, r.bWall, r.ratio);
     }
     open.RadioGroup2->SetItemIndex(0);
     graph();
-    const double back = bench::Median({Time([&] { open.Button5Click(); }), Time([&] { open.Button5Click(); }),
-                                       Time([&] { open.Button5Click(); })});
-    std::printf("戻る onto the window drawn: %.3f s\n", back);
+    std::vector<double> backs;
+    for (int i = 0; i < 3; ++i) backs.push_back(Time([&] { open.Button5Click(); }).cpu);
+    std::printf("戻る onto the window drawn: %.3f s\n", bench::Median(backs));
     std::printf("numbers kept: %.0f MB = %.2f bytes per drawn value (at most 4)\n",
                 static_cast<double>(open.Numbers().HeldBytes()) / 1e6,
                 static_cast<double>(open.Numbers().HeldBytes()) / (static_cast<double>(n) * data.ChannelCount()));
@@ -119,7 +120,7 @@ int main(int argc, char* argv[])
         view.resize(825, 478);
         view.show();
         QApplication::processEvents();
-    });
+    }).cpu;
     std::printf("model + view, shown     %.4f s\n", t);
 
     DataTableModel model(data, nullptr);
@@ -132,14 +133,14 @@ int main(int argc, char* argv[])
                 for (int c = 0; c < columns; ++c)
                     chars += static_cast<size_t>(model.data(model.index(top + r, 88 + c), Qt::DisplayRole).toString().size());
         }
-    });
+    }).cpu;
     std::printf("one page of cells       %.1f us   (%d rows x %d columns, mean of %d pages; %zu chars)\n",
                 t / pages * 1e6, rows, columns, pages, chars);
 
     t = Time([&] {
         list.Edit3->setText("999999");
         QApplication::processEvents();
-    });
+    }).cpu;
     std::printf("jump to data 999,999    %.4f s   (current data %d)\n", t, list.CurrentData());
     SetDialogs(nullptr);
     return 0;

@@ -55,6 +55,7 @@ namespace {
 // Lines converted between two progress reports.
 constexpr int kChunk = 8192;
 constexpr int kBlock = 16;
+constexpr int kAhead = 16;
 
 size_t Padded(size_t n) { return (n + 15) / 16 * 16; }
 
@@ -153,6 +154,13 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         for (int i0 = start; i0 < stop; i0 += kBlock) {
             const int lines = std::min(kBlock, stop - i0);
             for (int t = 0; t < lines; ++t) {
+                // Lines lie apart when few of their fields are read: ask for
+                // one a few lines ahead while this one is converted.
+                if (const int ahead = i0 + t + kAhead; ahead < count) {
+                    const char* next = data.DataLine(first + ahead).data();
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
+                }
                 float* line = block.data() + static_cast<size_t>(t) * stride;
                 if (ReadLineNumbers(data.DataLine(first + i0 + t), fields, line, kinds.data())) continue;
                 for (size_t j = 0; j < n; ++j) {
