@@ -7,6 +7,9 @@ mkdir -p bench/data
 echo "== $build/bench/record_bench bench/data/big-100x1M.csv"
 "$build/bench/record_bench" bench/data/big-100x1M.csv
 echo
+echo "== $build/bench/numbers_bench"
+"$build/bench/numbers_bench"
+echo
 echo "== $build/bench/graph_bench"
 "$build/bench/graph_bench" 2>&1 | grep -v XDG_RUNTIME
 echo
