@@ -37,13 +37,10 @@ FieldKind ReadField(const char*& p, const char* end, float& value)
     return FieldKind::Number;
 }
 
-}  // namespace
-
-bool ReadLineNumbers(std::string_view line, std::span<const int> fields, float* values, FieldKind* kinds)
+// Walks the line from p, the start of field at (-1: the line has no more
+// fields), to each chosen field in turn.
+bool ReadFields(const char* p, const char* end, int at, std::span<const int> fields, float* values, FieldKind* kinds)
 {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    int at = 0;  // the field that starts at p; -1 once the line has no more
     bool all = true;
     for (size_t j = 0; j < fields.size(); ++j) {
         const int field = fields[j];
@@ -76,6 +73,42 @@ bool ReadLineNumbers(std::string_view line, std::span<const int> fields, float* 
         }
     }
     return all;
+}
+
+}  // namespace
+
+bool ReadLineNumbers(std::string_view line, std::span<const int> fields, float* values, FieldKind* kinds)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    const size_t n = fields.size();
+    if (n == 0 || line.empty() || fields[n - 1] - fields[0] + 1 != static_cast<int>(n))
+        return ReadFields(p, end, 0, fields, values, kinds);
+    // A run of fields (a range of channels): each starts after the comma of
+    // the one before, and up to the line's last comma a comma ends every
+    // field, so a plain decimal there is read without looking for the end.
+    const char* lastComma = static_cast<const char*>(memrchr(p, ',', line.size()));
+    if (fields[0] > 0) {
+        const char* comma = FindComma(p, line.size(), fields[0]);
+        if (!comma) return ReadFields(p, end, 0, fields, values, kinds);
+        p = comma + 1;
+    }
+    bool all = true;
+    size_t j = 0;
+    for (; j < n && p < lastComma; ++j, ++p) {
+        const char* q = p;
+        double number = 0;
+        if (detail::ScanPlainDecimal<false>(q, nullptr, number) && *q == ',') {
+            p = q;
+            values[j] = static_cast<float>(number);
+            kinds[j] = FieldKind::Number;
+        } else {
+            kinds[j] = ReadField(p, end, values[j]);
+            all = all && kinds[j] == FieldKind::Number;
+        }
+    }
+    if (j == n) return all;
+    return ReadFields(p, end, fields[j], fields.subspan(j), values + j, kinds + j) && all;
 }
 
 }  // namespace trevalon

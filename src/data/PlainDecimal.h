@@ -17,26 +17,30 @@ inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
 // takes the general conversion. On true, p stands after the trailing
 // blanks, at the first byte that cannot continue the number; the caller
 // accepts the number only at the end of its text (or of its field).
+// Unbounded, end is not looked at: the caller knows that a byte that ends
+// every number (a comma) comes before the end.
+template <bool kBounded = true>
 inline bool ScanPlainDecimal(const char*& p, const char* end, double& value)
 {
     const char* s = p;
-    while (s < end && *s == ' ') ++s;
+    const auto in = [end](const char* at) { return !kBounded || at < end; };
+    while (in(s) && *s == ' ') ++s;
     bool negative = false;
-    if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
+    if (in(s) && (*s == '-' || *s == '+')) negative = *s++ == '-';
     uint64_t mantissa = 0;  // wraps past 19 digits; refused below
     const char* digits = s;
-    while (s < end && static_cast<unsigned char>(*s - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
+    while (in(s) && static_cast<unsigned char>(*s - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
     long count = s - digits;
     long fraction = 0;
-    if (s < end && *s == '.') {
+    if (in(s) && *s == '.') {
         const char* after = ++s;
-        while (s < end && static_cast<unsigned char>(*s - '0') < 10)
+        while (in(s) && static_cast<unsigned char>(*s - '0') < 10)
             mantissa = mantissa * 10 + static_cast<unsigned>(*s++ - '0');
         fraction = s - after;
         count += fraction;
     }
     if (count == 0 || count > 19 || mantissa > (uint64_t{1} << 53)) return false;
-    while (s < end && *s == ' ') ++s;
+    while (in(s) && *s == ' ') ++s;
     const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
     p = s;

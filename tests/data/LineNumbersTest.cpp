@@ -39,6 +39,11 @@ TEST(ReadLineNumbers, ReadsTheChosenFields)
         {"refused texts", "abc,1a,\t1, ,1 2,9", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 9}, {B, B, B, B, B, N}},
         {"refused after a plain start", "12x,1.2.3,5-", {0, 1, 2}, {0, 0, 0}, {B, B, B}},
         {"a float, not a double", "0.1,16777217", {0, 1}, {0.1f, 16777216.0f}, {N, N}},
+        {"a run past the line's end", "1,2", {1, 2, 3}, {2, 0, 0}, {N, E, E}},
+        {"a run beyond the line", "1,2", {4, 5}, {0, 0}, {E, E}},
+        {"a run ending on the last field", "9,8,7", {1, 2}, {8, 7}, {N, N}},
+        {"a run with blanks, signs and points", " 1 ,+2., -.5,,x,", {0, 1, 2, 3, 4, 5}, {1, 2, -0.5f, 0, 0, 0},
+         {N, N, N, E, B, E}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
