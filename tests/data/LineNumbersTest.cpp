@@ -1,9 +1,13 @@
 #include "data/LineNumbers.h"
 
+#include "data/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trevalon {
@@ -53,6 +57,53 @@ TEST(ReadLineNumbers, ReadsTheChosenFields)
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(all, std::count(c.kinds.begin(), c.kinds.end(), N) == static_cast<long>(c.kinds.size()));
+    }
+}
+
+// Every field of random lines, read in runs and in scattered choices, is
+// what StrictNumber makes of its text: the same number as a float, or
+// refused; and the empty text apart.
+TEST(ReadLineNumbers, AgreesWithStrictNumberOnEveryField)
+{
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* odd[] = {"", " ", "1e5", "-2.5E-3", ".", "-.", "1.2.3", "x", "12a", "\t3", " 4 ", "+7", "1 2",
+                         "99999999999999999999", "0.00000000000000000001", "9007199254740993", "-0"};
+    auto text = [&] {
+        if (pick(4) == 0) return std::string(odd[pick(std::size(odd))]);
+        std::string t = pick(3) == 0 ? "-" : "";
+        for (int d = 1 + pick(6); d > 0; --d) t += static_cast<char>('0' + pick(10));
+        if (pick(3) > 0) {
+            t += '.';
+            for (int d = pick(5); d > 0; --d) t += static_cast<char>('0' + pick(10));
+        }
+        return t;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        std::vector<std::string> texts(static_cast<size_t>(1 + pick(12)));
+        std::string line;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = text();
+            line += (i ? "," : "") + texts[i];
+        }
+        std::vector<int> fields;
+        const int from = pick(14), to = from + pick(5);
+        for (int f = from; f <= to; ++f)
+            if (pick(4) > 0 || n % 2 == 0) fields.push_back(f);  // even lines: a run
+        std::vector<float> values(fields.size());
+        std::vector<FieldKind> kinds(fields.size());
+        ReadLineNumbers(line, fields, values.data(), kinds.data());
+        for (size_t j = 0; j < fields.size(); ++j) {
+            const size_t f = static_cast<size_t>(fields[j]);
+            const std::string_view t = f < texts.size() ? std::string_view(texts[f]) : std::string_view();
+            double number = 0;
+            const FieldKind kind = t.empty() ? FieldKind::Empty
+                                   : TryStrictNumber(t, number) ? FieldKind::Number
+                                                                : FieldKind::Bad;
+            ASSERT_EQ(kinds[j], kind) << "'" << line << "' field " << f;
+            ASSERT_EQ(values[j], kind == FieldKind::Number ? static_cast<float>(number) : 0.0f)
+                << "'" << line << "' field " << f;
+        }
     }
 }
 
