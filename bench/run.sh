@@ -4,6 +4,7 @@ set -euo pipefail
 build=${1:-build}
 cd "$(dirname "$0")/.."
 mkdir -p bench/data
+[ -f bench/data/big-100x1M.csv ] || "$build/bench/trevalon_gen" bench/data/big-100x1M.csv 100 1000000
 [ -f bench/data/big-10x1M.csv ] || "$build/bench/trevalon_gen" bench/data/big-10x1M.csv 10 1000000
 [ -f bench/data/save-100x315k.csv ] || "$build/bench/trevalon_gen" bench/data/save-100x315k.csv 100 315000
 echo "== $build/bench/record_bench bench/data/big-100x1M.csv"
@@ -17,6 +18,10 @@ echo "== $build/bench/record_bench hostile bench/data/hostile"
 echo
 echo "== $build/bench/record_bench kill bench/data/save-100x315k.csv 20"
 "$build/bench/record_bench" kill bench/data/save-100x315k.csv 20
+
+echo
+echo "== $build/bench/numbers_bench"
+"$build/bench/numbers_bench"
 echo
 echo "== $build/bench/graph_bench"
 "$build/bench/graph_bench" 2>&1 | grep -v XDG_RUNTIME

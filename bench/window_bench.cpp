@@ -1,6 +1,10 @@
 // The windows with a big record: LoadRecord through the main window beside a
-// bare ReadRecord, the data table's model and view, a page of cells and a
-// jump. window_bench [FILE] (FILE as made by record_bench).
+// bare ReadRecord, "グラフ" over 1,000,000 data (all 100 channels and
+// channels 1-10, with the numbers still to convert and with them kept), the
+// data table's model and view, a page of cells and a jump.
+// window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
+// Times are processor time (wall time beside); pairs alternate their order.
+#include "Paired.h"
 #include "RecordGenerator.h"
 
 #include "app/Program.h"
@@ -8,23 +12,21 @@
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
-#include <algorithm>
-#include <chrono>
-#include <vector>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 using namespace trevalon;
-using Clock = std::chrono::steady_clock;
+using bench::Paired;
+using bench::Time;
 
 namespace {
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 class OpenThis : public IDialogs {
 public:
@@ -49,61 +51,97 @@ int main(int argc, char* argv[])
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         gen::WriteRecordFile(file, gen::Options{});
     }
-    std::printf("record: %s, %.1f MB\n", file.c_str(), std::filesystem::file_size(file) / 1e6);
+    std::printf("record: %s, %.1f MB (times: processor time; pairs alternate their order)\n",
+                file.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6);
     OpenThis dialogs;
     dialogs.file = QString::fromStdString(file);
     SetDialogs(&dialogs);
     TProgram program;
     TOpen& open = *program.Windows.Open;
     TDataList& list = *program.Windows.DataList;
+    TMeasureSet& data = program.Data;
     open.show();
 
-    // Interleaved runs; this machine's cost of fresh memory varies from run
-    // to run, so medians are compared.
-    std::vector<double> bare, load;
-    for (int run = 0; run < 11; ++run) {
-        {
+    const auto load = Paired(
+        7,
+        [&] {
+            open.LoadRecord();  // includes releasing the record loaded before
+            QApplication::processEvents();  // both windows paint
+        },
+        [&] {
             TMeasureSet fresh;
-            const auto t = Clock::now();
             ReadRecord(file, fresh);
-            bare.push_back(Seconds(t));
-        }
-        const auto t = Clock::now();
-        open.LoadRecord();  // includes releasing the record loaded before
-        QApplication::processEvents();  // both windows paint
-        load.push_back(Seconds(t));
+        });
+    std::printf("LoadRecord (windows)    median %.3f s (wall %.3f); ReadRecord alone %.3f s (wall %.3f); paired ratio %.3f\n",
+                load.a, load.aWall, load.b, load.bWall, load.ratio);
+
+    // One window of 1,000,000 data: with the step that long, every "グラフ"
+    // (and "戻る") draws data 1 to N again.
+    open.Edit4->setText("1000000");
+    open.Edit2->setText("1");
+    const int n = data.DataCount();
+    const auto graph = [&] {
+        open.Button3Click();
+        QApplication::processEvents();
+    };
+    // Rewriting a value with its own text is a change of the record: the
+    // numbers kept must be converted again.
+    const std::string firstValue(data.ValueText(1, 1));
+    const auto fresh = [&] {
+        data.SetValueText(1, 1, firstValue);
+        graph();
+    };
+    struct Row {
+        const char* name;
+        int rangeItem;
+        double target;
+    };
+    for (const Row& row : {Row{"all 100 channels", 0, 1.0}, Row{"channels 1-10   ", 1, 0.15}}) {
+        open.RadioGroup2->SetItemIndex(row.rangeItem);
+        fresh();
+        const auto r = Paired(7, fresh, graph);
+        std::printf("グラフ %s x %d: first %.3f s (wall %.3f; target <= %.2f), again %.3f s (wall %.3f; drawing only); "
+                    "ratio %.2f\n",
+                    row.name, n, r.a, r.aWall, row.target, r.b, r.bWall, r.ratio);
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(load.begin(), load.end());
-    std::printf("ReadRecord alone        median %.3f s (min %.3f)\n", bare[5], bare[0]);
-    std::printf("LoadRecord (windows)    median %.3f s (min %.3f)   = %+.0f%% over ReadRecord (medians; target <= +15%%)\n",
-                load[5], load[0], 100 * (load[5] / bare[5] - 1));
+    open.RadioGroup2->SetItemIndex(0);
+    graph();
+    std::vector<double> backs;
+    for (int i = 0; i < 3; ++i) backs.push_back(Time([&] { open.Button5Click(); }).cpu);
+    std::printf("戻る onto the window drawn: %.3f s\n", bench::Median(backs));
+    std::printf("numbers kept: %.0f MB = %.2f bytes per drawn value (at most 4)\n",
+                static_cast<double>(open.Numbers().HeldBytes()) / 1e6,
+                static_cast<double>(open.Numbers().HeldBytes()) / (static_cast<double>(n) * data.ChannelCount()));
 
-    auto t = Clock::now();
-    DataTableModel model(program.Data, nullptr);
-    QTableView view;
-    view.setModel(&model);
-    view.resize(825, 478);
-    view.show();
-    QApplication::processEvents();
-    std::printf("model + view, shown     %.4f s\n", Seconds(t));
+    double t = Time([&] {
+        DataTableModel model(data, nullptr);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(825, 478);
+        view.show();
+        QApplication::processEvents();
+    }).cpu;
+    std::printf("model + view, shown     %.4f s\n", t);
 
-    const int rows = 30, columns = 12;
-    t = Clock::now();
+    DataTableModel model(data, nullptr);
+    const int rows = 30, columns = 12, pages = 100;
     size_t chars = 0;
-    const int pages = 100;
-    for (int p = 0; p < pages; ++p) {
-        const int top = 500000 + p * rows;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) chars += model.data(model.index(top + r, 88 + c), Qt::DisplayRole).toString().size();
-    }
+    t = Time([&] {
+        for (int p = 0; p < pages; ++p) {
+            const int top = 500000 + p * rows;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    chars += static_cast<size_t>(model.data(model.index(top + r, 88 + c), Qt::DisplayRole).toString().size());
+        }
+    }).cpu;
     std::printf("one page of cells       %.1f us   (%d rows x %d columns, mean of %d pages; %zu chars)\n",
-                Seconds(t) / pages * 1e6, rows, columns, pages, chars);
+                t / pages * 1e6, rows, columns, pages, chars);
 
-    t = Clock::now();
-    list.Edit3->setText("999999");
-    QApplication::processEvents();
-    std::printf("jump to data 999,999    %.4f s   (current data %d)\n", Seconds(t), list.CurrentData());
+    t = Time([&] {
+        list.Edit3->setText("999999");
+        QApplication::processEvents();
+    }).cpu;
+    std::printf("jump to data 999,999    %.4f s   (current data %d)\n", t, list.CurrentData());
     SetDialogs(nullptr);
     return 0;
 }

@@ -1,6 +1,12 @@
 #include "StepWindow.h"
 
+#include "data/LineNumbers.h"
+#include "data/MeasureSet.h"
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 
 namespace trevalon {
 
@@ -15,6 +21,201 @@ ChannelChoice ChooseChannels(bool single, int singleChannel, int rangeItem, int 
     }
     choice.last = std::min(choice.last, channelCount);
     return choice;
+}
+
+int WindowCount(int first, int last)
+{
+    const int64_t n = int64_t{last} - first + 1;
+    return static_cast<int>(std::clamp<int64_t>(n, 0, INT_MAX));
+}
+
+int WindowNumbers::Column::StopAsCommon(int count) const
+{
+    int stop = StopAsPlotted(count);
+    if (firstEmpty >= 0) stop = std::min(stop, firstEmpty);
+    return stop;
+}
+
+int WindowNumbers::Column::StopAsPlotted(int count) const { return firstBad >= 0 ? std::min(firstBad, count) : count; }
+
+const WindowNumbers::Column* WindowNumbers::Find(int channel) const
+{
+    const auto it = columns_.find(channel);
+    return it == columns_.end() ? nullptr : &it->second;
+}
+
+size_t WindowNumbers::HeldBytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
+
+bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
+{
+    return revision_ == data.Revision() && first_ == first && count_ == count;
+}
+
+namespace {
+
+// Lines converted between two progress reports.
+constexpr int kChunk = 8192;
+constexpr int kBlock = 16;
+constexpr int kAhead = 16;
+
+size_t Padded(size_t n) { return (n + 15) / 16 * 16; }
+
+struct Reading {
+    int channel;
+    bool asCommon;
+    WindowNumbers::Column* column;
+    bool active;  // still converted
+};
+
+int Stop(const WindowNumbers::Column& c, bool asCommon, int count)
+{
+    return asCommon ? c.StopAsCommon(count) : c.StopAsPlotted(count);
+}
+
+// The column is enough for the drawing: fully converted, or converted up to
+// where the drawing stops in it.
+bool Serves(const WindowNumbers::Column& c, bool asCommon, int count)
+{
+    return c.converted == count || Stop(c, asCommon, count) < count;
+}
+
+}  // namespace
+
+bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int common,
+                            const std::vector<int>& plotted, const Progress& progress)
+{
+    // After a change of the record the same window is usually drawn again
+    // (a correction redraws it): its columns' memory is taken over, which
+    // spares the cost of fresh memory.
+    std::vector<Bytes> spare;
+    if (!Holds(data, first, count)) {
+        if (count_ == count)
+            for (auto& [channel, column] : columns_) spare.push_back(std::move(column.storage));
+        columns_.clear();
+        revision_ = data.Revision();
+        first_ = first;
+        count_ = count;
+    }
+    // What the drawing reads, in its order, and is not held.
+    std::vector<Reading> pending;
+    std::vector<std::pair<int, bool>> order{{common, true}};
+    for (int r : plotted) order.emplace_back(r, false);
+    for (const auto& [channel, asCommon] : order) {
+        const auto held = columns_.find(channel);
+        if (held != columns_.end() && Serves(held->second, asCommon, count)) {
+            if (Stop(held->second, asCommon, count) < count) break;  // nothing after it is read
+            continue;
+        }
+        if (held != columns_.end()) columns_.erase(held);
+        pending.push_back({channel, asCommon, nullptr, true});
+    }
+    if (pending.empty()) return true;
+    for (Reading& r : pending) {
+        Column& c = columns_[r.channel];
+        if (spare.empty()) {
+            c.storage = Bytes(static_cast<size_t>(count) * sizeof(float));
+        } else {
+            c.storage = std::move(spare.back());
+            spare.pop_back();
+        }
+        c.values = reinterpret_cast<float*>(c.storage.get());
+        r.column = &c;
+    }
+
+    std::vector<Reading*> active;  // by channel: the order of the fields in a line
+    std::vector<int> fields;
+    std::vector<float*> into;      // each active column's values
+    std::vector<float> largest;
+    auto collect = [&] {
+        active.clear();
+        for (Reading& r : pending)
+            if (r.active) active.push_back(&r);
+        std::sort(active.begin(), active.end(), [](const Reading* a, const Reading* b) { return a->channel < b->channel; });
+        fields.clear();
+        into.clear();
+        largest.clear();
+        for (const Reading* r : active) {
+            fields.push_back(r->channel - 1);
+            into.push_back(r->column->values);
+            largest.push_back(r->column->largest);
+        }
+    };
+    collect();
+    // Lines are converted kBlock at a time into a small buffer, then each
+    // column takes its kBlock values at once (whole cache lines, not one
+    // scattered value per line and column).
+    std::vector<float> block(static_cast<size_t>(kBlock) * Padded(fields.size()));
+    std::vector<FieldKind> kinds(fields.size());
+    const uint64_t total = static_cast<uint64_t>(count) * pending.size();
+    uint64_t done = 0;
+    bool cancelled = false;
+    for (int start = 0; start < count && !active.empty(); start += kChunk) {
+        const int stop = std::min(count, start + kChunk);
+        const size_t n = fields.size(), stride = Padded(n);
+        for (int i0 = start; i0 < stop; i0 += kBlock) {
+            const int lines = std::min(kBlock, stop - i0);
+            for (int t = 0; t < lines; ++t) {
+                // Lines lie apart when few of their fields are read: ask for
+                // one a few lines ahead while this one is converted.
+                if (const int ahead = i0 + t + kAhead; ahead < count) {
+                    const char* next = data.DataLine(first + ahead).data();
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
+                }
+                float* line = block.data() + static_cast<size_t>(t) * stride;
+                if (ReadLineNumbers(data.DataLine(first + i0 + t), fields, line, kinds.data())) continue;
+                for (size_t j = 0; j < n; ++j) {
+                    Column& c = *active[j]->column;
+                    if (kinds[j] == FieldKind::Bad && c.firstBad < 0) c.firstBad = i0 + t;
+                    if (kinds[j] == FieldKind::Empty && c.firstEmpty < 0) c.firstEmpty = i0 + t;
+                }
+            }
+            for (size_t j = 0; j < n; ++j) {
+                float* out = into[j] + i0;
+                float big = largest[j];
+                for (int t = 0; t < lines; ++t) {
+                    const float v = block[static_cast<size_t>(t) * stride + j];
+                    out[t] = v;
+                    // An infinite value takes no part in the scale.
+                    const float a = std::fabs(v);
+                    if (a <= std::numeric_limits<float>::max() && a > big) big = a;
+                }
+                largest[j] = big;
+            }
+        }
+        for (size_t j = 0; j < active.size(); ++j) {
+            active[j]->column->converted = stop;
+            active[j]->column->largest = largest[j];
+        }
+        const uint64_t converted = static_cast<uint64_t>(stop - start) * active.size();
+        done += converted;
+        converted_ += converted;
+        // Where the drawing stops, nothing after is read.
+        bool stopped = false, changed = false;
+        for (Reading& r : pending) {
+            if (stopped) {
+                changed = changed || r.active;
+                r.active = false;
+                columns_.erase(r.channel);
+                r.column = nullptr;
+                continue;
+            }
+            if (r.active && Stop(*r.column, r.asCommon, count) < count) {
+                r.active = false;
+                changed = true;
+                stopped = true;
+            }
+        }
+        if (changed) collect();
+        if (progress && !progress(done, total)) {
+            cancelled = true;
+            break;
+        }
+    }
+    for (Reading& r : pending) {
+        if (r.column && !Serves(*r.column, r.asCommon, count)) columns_.erase(r.channel);
+    }
+    return !cancelled;
 }
 
 }  // namespace trevalon

@@ -22,7 +22,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
 namespace trevalon {
 
@@ -32,6 +33,8 @@ namespace text = open_text;
 QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
+
+TOpen::~TOpen() = default;
 
 // --- Loading and exit --------------------------------------------------------
 
@@ -51,6 +54,7 @@ bool TOpen::ConfirmLoad()
 bool TOpen::LoadFile(const QString& path)
 {
     TMeasureSet& data = *w_.Data;
+    numbers_.Clear();  // before reading, so the old numbers and the new record never meet in memory
     // The record is read into a fresh data set and swapped in only when
     // complete: a refused or cancelled file leaves everything as it was.
     TMeasureSet fresh;
@@ -171,12 +175,51 @@ bool TOpen::StepUsable(int step)
     return false;
 }
 
+TOpen::DrawingScope::DrawingScope(TOpen& open) : open_(open)
+{
+    if (open_.drawingScopes_++ > 0) return;
+    TOpen& o = open_;
+    const TStepWindow& sw = o.StepWindow;
+    o.snapshot_.reset(new DrawingSnapshot{o.Edit2->text(), o.Edit3->text(), o.Label18->text(),
+                                          TStepWindow{sw.commonChannel, sw.firstData, sw.lastData, sw.firstChannel,
+                                                      sw.lastChannel, sw.count, {}, {}, {}},
+                                          *o.MyGraph1, o.MyGraph1->Canvas().Image(),
+                                          o.MyGraph1->Canvas().PenColor()});
+}
+
+TOpen::DrawingScope::~DrawingScope()
+{
+    if (--open_.drawingScopes_ == 0) open_.snapshot_.reset();
+}
+
+void TOpen::RestoreDrawing()
+{
+    if (!snapshot_) return;
+    const DrawingSnapshot& s = *snapshot_;
+    Edit2->setText(s.edit2);
+    Edit3->setText(s.edit3);
+    Label18->SetText(s.label18);
+    TStepWindow& sw = StepWindow;
+    sw.commonChannel = s.window.commonChannel;
+    sw.firstData = s.window.firstData;
+    sw.lastData = s.window.lastData;
+    sw.firstChannel = s.window.firstChannel;
+    sw.lastChannel = s.window.lastChannel;
+    sw.count = s.window.count;
+    static_cast<GraphModel&>(*MyGraph1) = s.graph;
+    MyGraph1->Canvas().Image() = s.picture;
+    MyGraph1->Canvas().SetPenColor(s.pen);
+    MyGraph1->update();
+}
+
 void TOpen::Button3Click()
 {
-    Step = BoxInteger(Edit4);
+    DrawingScope scope(*this);
+    const int step = BoxInteger(Edit4);
     // A window outside the record is never read: refuse a step or a first
     // data number below 1 before anything is drawn.
-    if (!StepUsable(Step)) return;
+    if (!StepUsable(step)) return;
+    Step = step;
     try {
         if (StrictInteger(ToSjisLenient(Edit2->text())) < 1) {
             Dialogs().Warning(this, T(text::kFirstBelowOne), T(text::kWindowError));
@@ -187,17 +230,21 @@ void TOpen::Button3Click()
     }
     StepWindow.commonChannel = UpDown2->Position();
     MyGraph1->Clear(kWhite);
-    DrawStepWindow();
+    if (!DrawStepWindow()) {
+        RestoreDrawing();
+        return;
+    }
+    // In 64 bits: a typed first data number near the top of int plus the
+    // step would overflow.
     const int n = w_.Data->DataCount();
-    int next = BoxInteger(Edit2) + Step;
+    int64_t next = int64_t{BoxInteger(Edit2)} + Step;
     if (next > n) {
         Beep();
         next = 1;
     }
-    int last = next + Step - 1;
-    if (last > n) last = n;
-    SetBoxInteger(Edit2, next);
-    SetBoxInteger(Edit3, last);
+    const int64_t last = std::min<int64_t>(next + Step - 1, n);
+    SetBoxInteger(Edit2, static_cast<int>(next));
+    SetBoxInteger(Edit3, static_cast<int>(last));
     Image2->hide();
 }
 
@@ -219,41 +266,85 @@ std::string AxisTitle(const TChannelHeader& h)
     return FromSjis(h.nameText).toStdString() + " [" + FromSjis(h.unitText).toStdString() + "]";
 }
 
+// The conversion error of the text the drawing stopped at.
+[[noreturn]] void Refuse(const TMeasureSet& data, int channel, int k)
+{
+    throw ConversionError(ConversionError::Kind::Float, data.ValueText(channel, k));
+}
+
 }  // namespace
 
-void TOpen::DrawStepWindow()
+bool TOpen::DrawStepWindow()
 {
     const TMeasureSet& data = *w_.Data;
     TStepWindow& sw = StepWindow;
-    if (!DrawChannels()) return;
+    if (!DrawChannels()) return true;
 
     sw.firstData = BoxInteger(Edit2);
     if (BoxInteger(Edit3) > data.DataCount()) SetBoxInteger(Edit3, data.DataCount());
     sw.lastData = BoxInteger(Edit3);
     Label18->SetText(Edit2->text() + T(text::kTilde) + Edit3->text());
-    sw.count = sw.lastData - sw.firstData + 1;
-    const int count = std::max(sw.count, 0);
-    if (static_cast<int>(sw.y.size()) < count) sw.Reset(data.DataCount());
-
-    for (int i = 0; i < count; ++i) {
-        sw.y[i] = static_cast<float>(StrictNumber(data.ValueText(sw.commonChannel, sw.firstData + i)));
-        sw.magnitudes[i] = std::fabs(sw.y[i]);
+    // Only data 1 .. N are read: the last is at most N, and a first below 1
+    // was refused before the drawing (Button3Click).
+    sw.count = sw.firstData >= 1 ? WindowCount(sw.firstData, sw.lastData) : 0;
+    if (static_cast<int>(sw.y.size()) < sw.count) {
+        sw.x.resize(static_cast<size_t>(sw.count));
+        sw.y.resize(static_cast<size_t>(sw.count));
+        sw.magnitudes.resize(static_cast<size_t>(sw.count));
     }
-    MyGraph1->YScaleUnit(sw.count, sw.magnitudes.data());
+    std::vector<int> plotted;
+    for (int r = sw.firstChannel; r <= sw.lastChannel; ++r)
+        if (r != sw.commonChannel) plotted.push_back(r);
+
+    // Converting and plotting a big window takes a while: the progress box
+    // of loading, with cancel.
+    const uint64_t plotting = static_cast<uint64_t>(sw.count) * plotted.size();
+    return RunWithProgress(this, T(text::kDrawing), [&](const ProgressFn& progress) {
+        uint64_t converting = 0;
+        const auto converted = [&](uint64_t done, uint64_t total) {
+            converting = total;
+            return progress(done, total + plotting);
+        };
+        if (!numbers_.Prepare(data, sw.firstData, sw.count, sw.commonChannel, plotted, converted)) return;
+        PlotWindow(plotted, [&](uint64_t done) { return progress(converting + done, converting + plotting); });
+    });
+}
+
+bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress)
+{
+    const TMeasureSet& data = *w_.Data;
+    TStepWindow& sw = StepWindow;
+    const int count = sw.count;
+    // The step window's arrays take the values only when the drawing ends
+    // (or stops at a refused text), so a cancelled one leaves them alone.
+    const WindowNumbers::Column& y = *numbers_.Find(sw.commonChannel);
+    if (const int stop = y.StopAsCommon(count); stop < count) {
+        std::copy_n(y.values, stop, sw.y.begin());
+        Refuse(data, sw.commonChannel, sw.firstData + stop);
+    }
+    // The scale selection needs only the largest magnitude.
+    float largest = y.largest;
+    MyGraph1->YScaleUnit(count > 0 ? 1 : 0, &largest);
     MyGraph1->VValueY = 2 * MyGraph1->VValueY;
     MyGraph1->SValueY = -2 * MyGraph1->VValueY;
     MyGraph1->TitleY = AxisTitle(data.Header(sw.commonChannel));
     MyGraph1->DrawWaku();
 
-    for (int r = sw.firstChannel; r <= sw.lastChannel; ++r) {
-        if (r == sw.commonChannel) continue;
+    const WindowNumbers::Column* last = nullptr;
+    uint64_t done = 0;
+    for (int r : plotted) {
         MyGraph1->Canvas().SetPenColor(data.Colour(r));
-        for (int i = 0; i < count; ++i) {
-            const std::string_view value = data.ValueText(r, sw.firstData + i);
-            sw.x[i] = value.empty() ? 0.0f : static_cast<float>(StrictNumber(value));
-            sw.magnitudes[i] = std::fabs(sw.x[i]);
+        const WindowNumbers::Column& x = *numbers_.Find(r);
+        if (const int stop = x.StopAsPlotted(count); stop < count) {
+            // As reading value by value leaves them: the channel before's
+            // values, overwritten up to the refused one.
+            std::copy_n(y.values, count, sw.y.begin());
+            if (last) std::copy_n(last->values, count, sw.x.begin());
+            std::copy_n(x.values, stop, sw.x.begin());
+            Refuse(data, r, sw.firstData + stop);
         }
-        MyGraph1->XScaleUnit(sw.count, sw.magnitudes.data());
+        largest = x.largest;
+        MyGraph1->XScaleUnit(count > 0 ? 1 : 0, &largest);
         MyGraph1->VValueX = 2 * MyGraph1->VValueX;
         MyGraph1->SValueX = -2 * MyGraph1->VValueX;
         MyGraph1->TitleX = "";
@@ -262,24 +353,32 @@ void TOpen::DrawStepWindow()
             MyGraph1->DrawWaku();
             MyGraph1->Canvas().SetPenColor(data.Colour(r));
         }
-        MyGraph1->DrawGraph(sw.count, sw.x.data(), sw.y.data());
+        MyGraph1->DrawGraph(count, x.values, y.values);
+        last = &x;
+        done += static_cast<uint64_t>(count);
+        if (!progress(done)) return false;
     }
+    std::copy_n(y.values, count, sw.y.begin());
+    if (last) std::copy_n(last->values, count, sw.x.begin());
+    return true;
 }
 
 void TOpen::Button5Click()
 {
+    DrawingScope scope(*this);
+    const int first = BoxInteger(Edit2);
     const int step = BoxInteger(Edit4);
-    int s = BoxInteger(Edit2) - 2 * step;
     BoxInteger(Edit3);  // must hold a whole number; its value is not used
     if (!StepUsable(step)) return;
+    // In 64 bits: twice a typed step overflows int.
+    int64_t s = int64_t{first} - 2 * int64_t{step};
     if (s <= 0) {
         Beep();
         s = 1;
     }
-    int e = s + BoxInteger(Edit4) - 1;
-    if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
-    SetBoxInteger(Edit2, s);
-    SetBoxInteger(Edit3, e);
+    const int64_t e = std::min<int64_t>(s + step - 1, w_.Data->DataCount());
+    SetBoxInteger(Edit2, static_cast<int>(s));
+    SetBoxInteger(Edit3, static_cast<int>(e));
     Button3Click();
 }
 
@@ -299,19 +398,21 @@ void TOpen::RadioGroup1Click()
 
 void TOpen::RadioGroup2Click()
 {
+    DrawingScope scope(*this);
     Button4Click();
     Button3Click();
 }
 
 void TOpen::UpDown1Click()
 {
+    DrawingScope scope(*this);
     Button4Click();
     Button3Click();
 }
 
 void TOpen::ChooseStep(QAction* item, int step)
 {
-    item->setChecked(true);
+    for (QAction* other : {N1001, N2501, N5001, N10001, N25001}) other->setChecked(other == item);
     Edit4->setText(item->text());
     Step = step;
 }

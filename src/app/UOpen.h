@@ -4,9 +4,14 @@
 
 #include "app/StepWindow.h"
 #include "app/Windows.h"
+#include "graph/GraphModel.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -27,6 +32,7 @@ class TOpen : public QMainWindow {
     Q_OBJECT
 public:
     explicit TOpen(TWindows& windows);
+    ~TOpen() override;
 
     // Controls, named as in the layout.
     QPushButton* Button1;
@@ -102,7 +108,8 @@ public:
     void N7Click();
     void N8Click();
     void Button3Click();
-    void DrawStepWindow();
+    // False when the user cancelled the drawing at its progress box.
+    bool DrawStepWindow();
     void Button5Click();
     void Button4Click();
     void RadioGroup1Click();
@@ -123,6 +130,23 @@ public:
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.
     void ShowDataCount();
+    // The numbers of the window drawn last.
+    const WindowNumbers& Numbers() const { return numbers_; }
+
+    // Keeps what a drawing changes (the boxes, the window drawn, the graph
+    // and its picture) from the start of the outermost handler that draws,
+    // so that a cancelled drawing leaves everything as before the click.
+    // A handler that writes the boxes and then draws holds one around both.
+    class DrawingScope {
+    public:
+        explicit DrawingScope(TOpen& open);
+        ~DrawingScope();
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+
+    private:
+        TOpen& open_;
+    };
 
 protected:
     // The window manager's close request (Alt+F4, the task bar) goes the way
@@ -137,9 +161,23 @@ private:
     bool ConfirmExit();
     // False when the channel range cannot be drawn (after its warning).
     bool DrawChannels();
+    // Steps 3 to 7 of the drawing, from the numbers of the window; false
+    // when cancelled (progress is told the data plotted so far).
+    bool PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress);
+    struct DrawingSnapshot {
+        QString edit2, edit3, label18;
+        TStepWindow window;  // without its arrays
+        GraphModel graph;
+        QImage picture;
+        TColor pen;
+    };
+    void RestoreDrawing();
 
     TWindows& w_;
     bool closing_ = false;
+    WindowNumbers numbers_;
+    std::unique_ptr<DrawingSnapshot> snapshot_;
+    int drawingScopes_ = 0;
 };
 
 }  // namespace trevalon

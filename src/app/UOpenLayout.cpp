@@ -8,7 +8,6 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 
-#include <QActionGroup>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -38,10 +37,9 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     BuildMenu();
     auto* client = new QWidget(this);
     client->setAutoFillBackground(true);
-    client->setFixedSize(750, 515);
     setCentralWidget(client);
     BuildControls(client);
-    adjustSize();
+    SetOuterSize(this, 758, 575);  // the menu bar and the client area share the inside
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -67,12 +65,12 @@ void TOpen::BuildMenu()
     N2 = N1->addAction(T(text::kMenuExit));
     N4 = menuBar()->addMenu(T(text::kMenuEdit));
     N5 = N4->addMenu(T(text::kMenuStep));
-    auto* steps = new QActionGroup(this);
+    // Plain checkable items, not an exclusive group: a group would show
+    // radio bullets instead of the check mark; ChooseStep keeps one checked.
     const std::pair<QAction**, int> items[] = {{&N1001, 100}, {&N2501, 250}, {&N5001, 500}, {&N10001, 1000}, {&N25001, 2500}};
     for (const auto& [item, step] : items) {
         *item = N5->addAction(QString::number(step));
         (*item)->setCheckable(true);
-        steps->addAction(*item);
         QAction* action = *item;
         const int value = step;
         connect(action, &QAction::triggered, this, [this, action, value] { Guard(this, [&] { ChooseStep(action, value); }); });

@@ -48,6 +48,7 @@ inline constexpr char kRangeCaption[] = "チャンネル選択エラー";
 inline constexpr char kChannels[] = "チャンネル";
 inline constexpr char kData[] = "データ";
 inline constexpr char kLoading[] = "データファイルを読み込んでいます…";
+inline constexpr char kDrawing[] = "グラフを描いています…";
 inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
 inline constexpr char kWindowError[] = "表示範囲エラー";
 inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";

@@ -14,7 +14,7 @@ namespace {
 
 std::string MessageFor(ConversionError::Kind kind, std::string_view text)
 {
-    const std::string shown = SjisToUtf8Lenient(text);
+    const std::string shown(text);
     return kind == ConversionError::Kind::Float
                ? "'" + shown + "' は浮動小数点数ではありません"
                : "'" + shown + "' は整数ではありません";
@@ -107,22 +107,26 @@ bool ConvertSpan(std::string_view number, double& out)
 }  // namespace
 
 ConversionError::ConversionError(Kind kind, std::string_view text)
-    : std::runtime_error(MessageFor(kind, text)), kind_(kind), text_(text)
+    : std::runtime_error(MessageFor(kind, SjisToUtf8Lenient(text))), kind_(kind), text_(text)
 {
 }
 
-double StrictNumber(std::string_view text)
+ConversionError::ConversionError(Kind kind, std::string_view text, std::string_view typed)
+    : std::runtime_error(MessageFor(kind, typed)), kind_(kind), text_(text)
+{
+}
+
+bool TryStrictNumberGeneral(std::string_view text, double& value)
 {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     const NumberSpan span = ScanNumber(text, i);
     size_t end = span.end;
     while (span.valid && end < text.size() && text[end] == ' ') ++end;
-    double value = 0;
-    if (!span.valid || end != text.size() || !ConvertSpan(text.substr(i, span.end - i), value))
-        throw ConversionError(ConversionError::Kind::Float, text);
-    return value;
+    return span.valid && end == text.size() && ConvertSpan(text.substr(i, span.end - i), value);
 }
+
+void detail::RefuseNumber(std::string_view text) { throw ConversionError(ConversionError::Kind::Float, text); }
 
 int StrictInteger(std::string_view text)
 {

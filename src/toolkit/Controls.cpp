@@ -8,6 +8,11 @@
 
 namespace trevalon {
 
+void SetOuterSize(QWidget* window, int outerWidth, int outerHeight)
+{
+    window->setFixedSize(outerWidth - kFrameWidth, outerHeight - kFrameHeight);
+}
+
 TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void TLabel::SetText(const QString& text)
@@ -56,12 +61,18 @@ void TUpDown::SetRange(int min, int max)
 {
     min_ = min;
     max_ = std::max(min, max);
-    SetPosition(position_);
+    Show(std::clamp(wanted_, min_, max_));
 }
 
 void TUpDown::SetPosition(int position)
 {
-    position_ = std::clamp(position, min_, max_);
+    wanted_ = std::clamp(position, min_, max_);
+    Show(wanted_);
+}
+
+void TUpDown::Show(int position)
+{
+    position_ = position;
     associate_->setText(QString::number(position_));
 }
 
@@ -110,7 +121,8 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent)
 
 void TPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) emit clicked();
+    // Presses that a child (a label) leaves unhandled arrive here too.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) emit clicked();
 }
 
 }  // namespace trevalon

@@ -28,6 +28,14 @@ W* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args)
     return widget;
 }
 
+// What the original windows' frame and caption add to a window's inside.
+inline constexpr int kFrameWidth = 8;
+inline constexpr int kFrameHeight = 34;
+
+// Fixes a top-level window's size so that with its frame and caption it
+// measures outerWidth × outerHeight.
+void SetOuterSize(QWidget* window, int outerWidth, int outerHeight);
+
 // A label at a fixed position that takes the size of its text.
 class TLabel : public QLabel {
     Q_OBJECT
@@ -46,7 +54,9 @@ protected:
 TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);
 
 // Up and down arrows that step a position within [Min, Max] without
-// wrapping, and show it in their box.
+// wrapping, and show it in their box. A narrower range shows the nearest
+// position that fits, and the position set last comes back once it fits
+// again.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -67,10 +77,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Show(int position);
+
     QLineEdit* associate_;
     QToolButton* up_;
     QToolButton* down_;
     int position_ = 0;
+    int wanted_ = 0;  // set by the user or the program; position_ is it clamped
     int min_ = 0;
     int max_ = 100;
 };

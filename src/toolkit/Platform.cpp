@@ -4,10 +4,9 @@
 #include "data/ShiftJis.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QUrl>
+#include <QProcess>
 
 namespace trevalon {
 
@@ -27,7 +26,31 @@ int BeepCount() { return beeps; }
 bool OpenDocument(const QString& path)
 {
     if (documentOpener) return documentOpener(path);
-    return QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Starting the desktop's opener is no success yet: it may find nothing
+    // to open the page with, which only its exit status tells.
+    return QFileInfo(path).isFile() && RunOpener("xdg-open", {path});
+}
+
+bool RunOpener(const QString& program, const QStringList& arguments, int settleMs)
+{
+    auto* opener = new QProcess;
+    // No pipes: a viewer that outlives the wait must not write into one.
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->start(program, arguments);
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return false;
+    }
+    if (opener->waitForFinished(settleMs)) {
+        const bool ok = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        return ok;
+    }
+    // Still running: deleting the QProcess would kill it, so it is released
+    // only when it ends (and not at all if the program ends first).
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return true;
 }
 
 void SetDocumentOpener(std::function<bool(const QString&)> opener) { documentOpener = std::move(opener); }
@@ -36,7 +59,17 @@ QString FromSjis(std::string_view sjis) { return QString::fromStdString(SjisToUt
 
 std::string ToSjisLenient(const QString& text) { return Utf8ToSjisLenient(text.toStdString()); }
 
-int BoxInteger(const QLineEdit* box) { return StrictInteger(ToSjisLenient(box->text())); }
+int BoxInteger(const QLineEdit* box)
+{
+    const QString typed = box->text();
+    const std::string sjis = ToSjisLenient(typed);
+    try {
+        return StrictInteger(sjis);
+    } catch (const ConversionError&) {
+        // Named as typed: the Shift-JIS form shows "?" for what it cannot hold.
+        throw ConversionError(ConversionError::Kind::Integer, sjis, typed.toStdString());
+    }
+}
 
 void SetBoxInteger(QLineEdit* box, int value) { box->setText(QString::number(value)); }
 

@@ -2,6 +2,7 @@
 // The few system services the windows use, each replaceable in tests.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,11 @@ int BeepCount();
 // Opens a document with the desktop's default application; false when it
 // cannot be opened.
 bool OpenDocument(const QString& path);
+// Runs the program that opens documents with arguments and waits for it at
+// most settleMs: true when it ends successfully, or is still running then
+// (it has started a viewer that stays; it is left to run); false when it
+// cannot start or ends with a failure ("no method available").
+bool RunOpener(const QString& program, const QStringList& arguments, int settleMs = 3000);
 // Replaces how documents are opened (tests); an empty function restores it.
 void SetDocumentOpener(std::function<bool(const QString&)> opener);
 
@@ -23,7 +29,8 @@ void SetDocumentOpener(std::function<bool(const QString&)> opener);
 QString FromSjis(std::string_view sjis);
 std::string ToSjisLenient(const QString& text);
 
-// The whole number in a box (strict; throws the conversion error).
+// The whole number in a box (strict; throws the conversion error, whose
+// message shows the text as typed).
 int BoxInteger(const QLineEdit* box);
 void SetBoxInteger(QLineEdit* box, int value);
 

@@ -11,6 +11,7 @@ namespace trevalon {
 namespace {
 
 constexpr int kShowAfterMs = 500;
+ProgressFn observer;
 // A box that would vanish at once is only a flicker (and costs time).
 constexpr int kWorthShowingMs = 250;
 
@@ -74,7 +75,7 @@ bool RunWithProgress(QWidget* parent, const QString& label, const std::function<
         }
         if (box && total > 0) box->setValue(static_cast<int>(done * 1000 / total));
         QCoreApplication::processEvents();
-        cancelled = cancelled || (box && box->wasCanceled());
+        cancelled = cancelled || (box && box->wasCanceled()) || (observer && !observer(done, total));
         return !cancelled;
     };
     struct Restore {
@@ -83,5 +84,7 @@ bool RunWithProgress(QWidget* parent, const QString& label, const std::function<
     work(progress);
     return !cancelled;
 }
+
+void SetProgressObserver(ProgressFn fn) { observer = std::move(fn); }
 
 }  // namespace trevalon

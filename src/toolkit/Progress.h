@@ -18,4 +18,8 @@ using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 // progress return false); exceptions of work pass through.
 bool RunWithProgress(QWidget* parent, const QString& label, const std::function<void(const ProgressFn&)>& work);
 
+// Tests: sees every report of the work; returning false cancels, as the
+// box's button does. An empty function removes it.
+void SetProgressObserver(ProgressFn observer);
+
 }  // namespace trevalon

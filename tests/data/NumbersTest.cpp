@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 
 namespace trevalon {
 namespace {
@@ -33,6 +37,47 @@ TEST(StrictNumber, RefusesEverythingElse)
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_THROW(StrictNumber(text), ConversionError);
+    }
+}
+
+// The shortcut for plain decimals must give the general conversion's result
+// bit for bit (the sign of zero too) and refuse exactly what it refuses.
+void ExpectSameAsGeneral(const std::string& text)
+{
+    double general = 0, strict = 0;
+    const bool generalOk = TryStrictNumberGeneral(text, general);
+    const bool strictOk = TryStrictNumber(text, strict);
+    ASSERT_EQ(strictOk, generalOk) << "'" << text << "'";
+    if (generalOk) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(strict), std::bit_cast<uint64_t>(general)) << "'" << text << "'";
+        ASSERT_EQ(std::bit_cast<uint64_t>(StrictNumber(text)), std::bit_cast<uint64_t>(general)) << "'" << text << "'";
+    } else {
+        ASSERT_THROW(StrictNumber(text), ConversionError) << "'" << text << "'";
+    }
+}
+
+TEST(StrictNumber, ShortcutAgreesWithTheGeneralConversion)
+{
+    const char* edges[] = {"-0", "+0", "0.", "-0.0", ".5", "-.5", "5.", " 1 ", "  -2.50  ", "9007199254740992",
+                           "9007199254740993", "900719925474099.3", "1234567890123456789", "12345678901234567890",
+                           "0.1", "0.3", "2.675", "1.0000000000000001", "0.0000000000000000001", "0000000000000000001",
+                           "00000000000000000001", "1.5e3", "1 2", "1..2", "1.2.", "-", "+-1", "1-", "1,", "12a", " "};
+    for (const char* text : edges) ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneral(text));
+    // Random texts of the forms records hold: sign, digits, point, blanks.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> digitCount(0, 20), digit(0, 9), coin(0, 3);
+    for (int n = 0; n < 200000; ++n) {
+        std::string text(static_cast<size_t>(coin(rng) == 0), ' ');
+        if (coin(rng) == 0) text += coin(rng) < 2 ? '-' : '+';
+        const int digits = digitCount(rng);
+        const int point = coin(rng) == 0 ? -1 : std::uniform_int_distribution<int>(0, digits)(rng);
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) text += '.';
+            text += static_cast<char>('0' + digit(rng));
+        }
+        if (point == digits) text += '.';
+        if (coin(rng) == 0) text += ' ';
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneral(text));
     }
 }
 
