@@ -6,6 +6,7 @@
 #include "examine/UValue.h"
 #include "data/ShiftJis.h"
 #include "editor/DataTableModel.h"
+#include "examine/IdenticalRuns.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <cstdint>
 
 namespace trevalon {
@@ -266,6 +268,8 @@ int TDataList::CurrentData() const
 void TDataList::Button1Click()
 {
     TOpen& open = *w_.Open;
+    // A cancelled drawing puts back the boxes written here too.
+    TOpen::DrawingScope scope(open);
     // Typed numbers: the window is worked out in 64 bits; what is written
     // back lies between 1 and N (or the start when that is above N).
     int64_t s = BoxInteger(open.Edit2);
@@ -592,6 +596,29 @@ void TDataList::ClearUndo()
 {
     State.undo = TUndoRecord{};
     Button10->setEnabled(false);
+}
+
+int TDataList::RemoveListed(const std::vector<int>& numbers)
+{
+    const int k = CurrentData();
+    const int channel = CurrentChannel();
+    int n = 0;
+    {
+        // The view learns of the moved rows even when the removal fails.
+        struct Reset {
+            DataTableModel* model;
+            explicit Reset(DataTableModel* m) : model(m) { model->BeginReset(); }
+            ~Reset() { model->EndReset(); }
+        } reset(model_);
+        n = RemoveListedData(*w_.Data, numbers);
+    }
+    // The undo record's values belong to rows that have moved.
+    ClearUndo();
+    if (k >= 1 && n > 0) {
+        const long gone = std::count_if(numbers.begin(), numbers.end(), [k](int d) { return d >= 1 && d < k; });
+        PlaceCurrent(std::clamp(static_cast<int>(k - gone), 1, n), channel);
+    }
+    return n;
 }
 
 void TDataList::RecordLoaded()

@@ -6,6 +6,7 @@
 #include "editor/EditorState.h"
 
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -79,6 +80,11 @@ public:
     void Button10Click();
     // A new record has been taken into the data set (the model is reset).
     void RecordLoaded();
+    // Removes the listed data (identical-run deletion) with the table view
+    // following: the current cell stays on its sample, or on the one that
+    // moved into its place, without a click; the undo record is dropped.
+    // Returns the new data count.
+    int RemoveListed(const std::vector<int>& numbers);
     // Drops the undo record and disables undo: its values no longer belong
     // to the rows they came from.
     void ClearUndo();

@@ -243,18 +243,7 @@ void TSimuDel::Button2Click()
 {
     if (ListedCount() == 0) return;
     TDataList& list = *w_.DataList;
-    int n = 0;
-    {
-        // The table view learns of the moved rows even when the deletion fails.
-        struct ModelReset {
-            DataTableModel* model;
-            explicit ModelReset(DataTableModel* m) : model(m) { model->BeginReset(); }
-            ~ModelReset() { model->EndReset(); }
-        } reset(list.Model());
-        n = RemoveListedData(*w_.Data, listing_->List().DataNumbers());
-    }
-    // The undo record's values belong to rows that have moved.
-    list.ClearUndo();
+    const int n = list.RemoveListed(listing_->List().DataNumbers());
     w_.Open->ShowDataCount();
     list.Label5->SetText(T(text::kCorrected));
     Label9->SetText(QString::number(n));

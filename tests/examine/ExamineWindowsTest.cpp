@@ -5,6 +5,7 @@
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,7 +231,42 @@ TEST_F(PickTest, InterpolateButtonsSwitchOffAndMarkTheRecord)
         EXPECT_TRUE(data.Modified());
         EXPECT_EQ(list.Label5->text(), "データ修正");
         EXPECT_TRUE(dialogs.shown.isEmpty());
+        // The picked sample itself: the mean of data 2 and 4, undoable.
+        EXPECT_EQ(data.ValueText(2, 3), "0.0000");
+        EXPECT_TRUE(list.State.undo.ready);
+        EXPECT_TRUE(list.Button10->isEnabled());
     }
+}
+
+TEST_F(PickTest, InterpolateButtonWhilePickingARangeInterpolatesTheRange)
+{
+    PickData3();
+    list.CheckBox1->click();
+    list.Edit1->setText("2");
+    list.Edit2->setText("5");
+    value.Button2->click();
+    // Data 2 (0) to data 5 (15) in channel 2: 5, 10 between; the pick stays.
+    EXPECT_EQ(data.ValueText(2, 3), "5.0000");
+    EXPECT_EQ(data.ValueText(2, 4), "10.0000");
+    EXPECT_FALSE(list.CheckBox1->isChecked());
+    EXPECT_EQ(list.State.undo.firstData, 3);
+}
+
+TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
+{
+    PickData3();
+    value.Button2->click();
+    ASSERT_TRUE(list.Button10->isEnabled());
+    // Data 4 of channel 3, (4, 0), picked through the graph's own mapping.
+    DrawSingle(3);
+    const TMyGraph& g = *open.MyGraph1;
+    const int px = static_cast<int>(g.OriginX + (4 + 2 * g.VValueX) * (g.WidthX / 4) / g.VValueX);
+    const int py = static_cast<int>(g.OriginY - (0 + 2 * g.VValueY) * (g.HeightY / 4) / g.VValueY);
+    open.MyGraph1MouseDown(px, py);
+    ASSERT_EQ(list.State.editChannel, 3);
+    EXPECT_EQ(list.State.pickedData, 4);
+    EXPECT_FALSE(list.State.undo.ready);
+    EXPECT_FALSE(list.Button10->isEnabled());
 }
 
 // The identical-run window on a record whose channel 1 holds the worked
@@ -463,15 +499,25 @@ TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
 {
     LoadWorkedExample();
     list.State.undo.ready = true;
-    list.ClearUndo();
-    if (list.State.undo.ready) GTEST_SKIP() << "the data table window cannot clear its undo record yet";
-    list.State.undo.ready = true;
     list.Button10->setEnabled(true);
     open.BtnEraiseClick();
     Test(1);
     simu.Button2Click();
     EXPECT_FALSE(list.State.undo.ready);
     EXPECT_FALSE(list.Button10->isEnabled());
+}
+
+TEST_F(SimuDelTest, DeletionKeepsTheTablesCurrentSample)
+{
+    LoadWorkedExample();
+    list.MoveToData(6);  // counts as a click: 6 ～ 6
+    open.BtnEraiseClick();
+    Test(1);  // lists data 3 and 4
+    simu.Button2Click();
+    // Old data 6 is data 4 now; following it is not a click.
+    EXPECT_EQ(list.CurrentData(), 4);
+    EXPECT_EQ(data.ValueText(1, list.CurrentData()), "0");
+    EXPECT_EQ(list.Edit1->text(), "6");
 }
 
 }  // namespace
