@@ -7,7 +7,7 @@
 // fresh pages) is shown apart, and a last pair sets a rebuild of 100,000
 // rows beside merely touching as much fresh memory.
 // corrections_bench [FILE] (FILE as made by record_bench; generated when missing)
-#include "RecordGenerator.h"
+#include "BenchWindows.h"
 
 #include "app/Program.h"
 #include "app/UOpen.h"
@@ -65,16 +65,6 @@ double RssMiB()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-class AnswerOk : public IDialogs {
-public:
-    QString file;
-    bool Question(QWidget*, const QString&, const QString&) override { return true; }
-    void Warning(QWidget*, const QString& t, const QString&) override { std::printf("warning: %s\n", qPrintable(t)); }
-    void Message(QWidget*, const QString&, const QString&) override {}
-    void Error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
-    QString OpenFile(QWidget*, const QString&) override { return file; }
-    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 struct Operation {
     const char* name;
@@ -120,16 +110,10 @@ void Run(const Operation& op)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    const std::string file = argc > 1 ? argv[1] : "bench/data/big-100x1M.csv";
-    if (!std::filesystem::exists(file)) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::printf("generating %s ...\n", file.c_str());
-        gen::WriteRecordFile(file, gen::Options{});
-    }
-    AnswerOk dialogs;
+    const std::string file = bench::RecordFile(argc, argv);
+    bench::QuietDialogs dialogs;
     dialogs.file = QString::fromStdString(file);
     SetDialogs(&dialogs);
     TProgram program;

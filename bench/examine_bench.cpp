@@ -10,7 +10,7 @@
 //   - a graph click on 100 channels x 1,000,000 data, all of them drawn,
 //     against FindClickedSample alone.
 // examine_bench [FILE] (FILE: the 100-channel record; made when missing).
-#include "RecordGenerator.h"
+#include "BenchWindows.h"
 
 #include "app/Program.h"
 #include "app/UOpen.h"
@@ -158,20 +158,10 @@ void Core()
     std::printf("  data left %d\n", left);
 }
 
-class Quiet : public IDialogs {
-public:
-    QString file;
-    bool Question(QWidget*, const QString&, const QString&) override { return true; }
-    void Warning(QWidget*, const QString& t, const QString&) override { std::printf("warning: %s\n", qPrintable(t)); }
-    void Message(QWidget*, const QString&, const QString&) override {}
-    void Error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
-    QString OpenFile(QWidget*, const QString&) override { return file; }
-    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 void Windows(const std::string& file)
 {
-    Quiet dialogs;
+    bench::QuietDialogs dialogs;
     dialogs.file = QString::fromStdString(file);
     SetDialogs(&dialogs);
     {
@@ -243,15 +233,9 @@ void Windows(const std::string& file)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
-    const std::string file = argc > 1 ? argv[1] : "bench/data/big-100x1M.csv";
+    bench::UseOffscreenPlatform();
     Core();
-    if (!std::filesystem::exists(file)) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::printf("generating %s ...\n", file.c_str());
-        gen::WriteRecordFile(file, gen::Options{});
-    }
+    const std::string file = bench::RecordFile(argc, argv);
     QApplication app(argc, argv);
     Windows(file);
     return 0;

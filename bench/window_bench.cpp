@@ -5,7 +5,7 @@
 // window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
 // Times are processor time (wall time beside); pairs alternate their order.
 #include "Paired.h"
-#include "RecordGenerator.h"
+#include "BenchWindows.h"
 
 #include "app/Program.h"
 #include "app/UOpen.h"
@@ -26,34 +26,14 @@ using namespace trevalon;
 using bench::Paired;
 using bench::Time;
 
-namespace {
-
-class OpenThis : public IDialogs {
-public:
-    QString file;
-    bool Question(QWidget*, const QString&, const QString&) override { return true; }
-    void Warning(QWidget*, const QString& t, const QString&) override { std::printf("warning: %s\n", qPrintable(t)); }
-    void Message(QWidget*, const QString&, const QString&) override {}
-    void Error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
-    QString OpenFile(QWidget*, const QString&) override { return file; }
-    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
-}  // namespace
-
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    const std::string file = argc > 1 ? argv[1] : "bench/data/big-100x1M.csv";
-    if (!std::filesystem::exists(file)) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        gen::WriteRecordFile(file, gen::Options{});
-    }
+    const std::string file = bench::RecordFile(argc, argv);
     std::printf("record: %s, %.1f MB (times: processor time; pairs alternate their order)\n",
                 file.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6);
-    OpenThis dialogs;
+    bench::QuietDialogs dialogs;
     dialogs.file = QString::fromStdString(file);
     SetDialogs(&dialogs);
     TProgram program;

@@ -150,6 +150,18 @@ int StrictInteger(std::string_view text)
 
 double LeadingNumber(std::string_view text)
 {
+    // Plain decimals, the usual cell, take the shortcut; one that an
+    // exponent would continue goes the long way.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    double value = 0;
+    if (detail::ScanPlainDecimal(p, end, value) && (p == end || (*p != 'e' && *p != 'E') || p[-1] == ' '))
+        return value;
+    return LeadingNumberGeneral(text);
+}
+
+double LeadingNumberGeneral(std::string_view text)
+{
     size_t i = 0;
     auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (i < text.size() && space(text[i])) ++i;

@@ -58,5 +58,7 @@ int StrictInteger(std::string_view text);
 
 // The longest leading number of the text (white space skipped), 0 if none.
 double LeadingNumber(std::string_view text);
+// LeadingNumber without its shortcut for plain decimal texts.
+double LeadingNumberGeneral(std::string_view text);
 
 }  // namespace trevalon

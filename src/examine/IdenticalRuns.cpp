@@ -35,34 +35,7 @@ std::vector<int> DeletionList::DataNumbers() const
 
 float JudgedValue(std::string_view text)
 {
-    // Plain decimals of at most 15 digits, the usual cell, are converted
-    // here: m ÷ 10^f with both exact in double is correctly rounded, as the
-    // full conversion is. Blanks, exponents and longer numbers go the long way.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    uint64_t m = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (d < 10) {
-            m = m * 10 + d;
-            ++digits;
-            decimals += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E')))
-        return static_cast<float>(LeadingNumber(text));
-    const double v = static_cast<double>(m) / kPow10[decimals];
-    return static_cast<float>(negative ? -v : v);
+    return static_cast<float>(LeadingNumber(text));
 }
 
 namespace {

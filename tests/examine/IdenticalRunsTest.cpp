@@ -3,6 +3,7 @@
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -87,13 +88,19 @@ TEST(FindIdenticalRuns, ListsTheSurplusOfEveryRun)
     }
 }
 
-TEST(JudgedValue, IsTheLeadingNumberInSinglePrecision)
+TEST(LeadingNumber, ShortcutAgreesWithTheGeneralConversion)
 {
     const char* texts[] = {"", "abc", "-", "-.", ".", "5", "+5", "-0", ".5", "5.", "-.5", "5.0abc", "1.2.3",
                            " 5", "\t7", "1e3", "1e", "1E-2x", "-12.345", "0.1", "123456789012345",
                            "1234567890123456", "999999999999999.9", "0.000000000000001", "0000000000000000001.5",
                            "1e999", "-1e999", "3.4028236e38", "16777217", "0.30000000000000004"};
-    for (const char* text : texts) EXPECT_EQ(JudgedValue(text), static_cast<float>(LeadingNumber(text))) << text;
+    auto same = [](const std::string& text) {
+        const double fast = LeadingNumber(text), general = LeadingNumberGeneral(text);
+        return std::memcmp(&fast, &general, sizeof fast) == 0;  // bit for bit, the sign of zero too
+    };
+    for (const char* text : texts) EXPECT_TRUE(same(text)) << text;
+    for (const char* text : {"5 e3", "5e3", "5.e3", "5 6", "+.5", "- 5", " -5 x", "5E+3", "12345678901234567890"})
+        EXPECT_TRUE(same(text)) << text;
 
     // Plain decimals of every length, with and without sign and point.
     std::mt19937 rng(7);
@@ -105,7 +112,8 @@ TEST(JudgedValue, IsTheLeadingNumberInSinglePrecision)
             if (d == point) text += '.';
             text += static_cast<char>('0' + rng() % 10);
         }
-        ASSERT_EQ(JudgedValue(text), static_cast<float>(LeadingNumber(text))) << text;
+        if (rng() % 4 == 0) text += " e"[rng() % 2];
+        ASSERT_TRUE(same(text)) << text;
     }
 }
 

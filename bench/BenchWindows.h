@@ -1,0 +1,48 @@
+#pragma once
+// What the window benchmarks share: an offscreen platform, dialogs that
+// answer OK and open the one file given, and the big record (generated
+// when it is missing).
+
+#include "RecordGenerator.h"
+#include "toolkit/Dialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace trevalon::bench {
+
+class QuietDialogs : public IDialogs {
+public:
+    QString file;  // what the open dialog answers
+    bool Question(QWidget*, const QString&, const QString&) override { return true; }
+    void Warning(QWidget*, const QString& t, const QString&) override { std::printf("warning: %s\n", qPrintable(t)); }
+    void Message(QWidget*, const QString&, const QString&) override {}
+    void Error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
+    QString OpenFile(QWidget*, const QString&) override { return file; }
+    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// Before the QApplication: no display needed.
+inline void UseOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
+}
+
+// The record named on the command line, or the default big one; made by
+// the generator when it does not exist.
+inline std::string RecordFile(int argc, char* argv[])
+{
+    const std::string file = argc > 1 ? argv[1] : "bench/data/big-100x1M.csv";
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::printf("generating %s ...\n", file.c_str());
+        gen::WriteRecordFile(file, gen::Options{});
+    }
+    return file;
+}
+
+}  // namespace trevalon::bench
