@@ -1,6 +1,7 @@
 #include "UDatalist.h"
 
 #include "app/UOpen.h"
+#include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/Corrections.h"
 #include "examine/UValue.h"
@@ -549,11 +550,18 @@ void TDataList::Button9Click()
     const int last = BoxInteger(Edit2);
     const bool automatic = CheckBox3->isChecked();
     float constant = 0;
+    const QString typed = Edit4->text();
+    const std::string constantText = ToSjisLenient(typed);
     try {
-        constant = AddConstant(*w_.Data, State.undo, channel, first, last, ToSjisLenient(Edit4->text()), automatic);
+        constant = AddConstant(*w_.Data, State.undo, channel, first, last, constantText, automatic);
     } catch (const CorrectionRefused& e) {
         if (Refused(e, 0)) CheckBox2->setChecked(false);
         return;
+    } catch (const ConversionError& e) {
+        // The constant is named as typed: its Shift-JIS form shows "?" for
+        // what Shift-JIS cannot hold.
+        if (e.text() == constantText) throw ConversionError(e.kind(), constantText, typed.toStdString());
+        throw;
     }
     if (automatic) Edit4->setText(QString::fromStdString(FourDecimals(constant)));
     model_->ValuesChanged(channel, first, last);

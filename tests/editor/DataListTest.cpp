@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include "data/Numbers.h"
+
 #include "editor/DataTableModel.h"
 #include "examine/UValue.h"
 #include "toolkit/Controls.h"
@@ -583,6 +585,23 @@ TEST_F(CorrectionTest, AConstantBeyondSinglePrecisionIsRefused)
     EXPECT_EQ(Column(2), Counting(10));
     EXPECT_TRUE(list.CheckBox2->isChecked());  // the range was fine: pick on, type another constant
     EXPECT_FALSE(list.Button10->isEnabled());
+}
+
+TEST_F(CorrectionTest, AConstantThatIsNoNumberIsNamedAsTyped)
+{
+    LoadColumn(Counting(10));
+    Pick(2, 5);
+    list.CheckBox3->setChecked(false);
+    list.CheckBox2->setChecked(true);
+    PickRange(3, 6);
+    list.Edit4->setText(QString::fromUtf8("1\u2603"));  // a snowman: no Shift-JIS for it
+    try {
+        list.Button9Click();
+        ADD_FAILURE() << "no conversion error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'1\u2603' は浮動小数点数ではありません");
+    }
+    EXPECT_EQ(Column(2), Counting(10));
 }
 
 TEST_F(CorrectionTest, NothingIsCorrectedBeforeAPick)
