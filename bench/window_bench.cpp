@@ -84,6 +84,29 @@ int main(int argc, char* argv[])
             SetCoreCount(0);
         };
     };
+    // The first "グラフ" after loading, the numbers' memory fresh too.
+    {
+        open.RadioGroup2->SetItemIndex(0);
+        std::vector<double> one, all, ratios;
+        for (int p = 0; p < 6; ++p) {
+            double wall[2] = {};  // one core, all
+            for (int k = 0; k < 2; ++k) {
+                const bool single = (p + k) % 2 == 0;
+                open.LoadRecord();
+                QApplication::processEvents();
+                open.Edit4->setText("1000000");
+                open.Edit2->setText("1");
+                open.Edit3->setText("1000000");
+                wall[single ? 0 : 1] = Time(onCores(single ? 1 : 0, graph)).wall;
+            }
+            one.push_back(wall[0]);
+            all.push_back(wall[1]);
+            ratios.push_back(wall[0] / wall[1]);
+        }
+        std::printf("グラフ all 100 channels x %d, first after loading, wall time: 1 core %.3f s / %d cores %.3f s "
+                    "(target <= 1.00), paired ratio %.2f\n",
+                    n, bench::Median(one), CoreCount(), bench::Median(all), bench::Median(ratios));
+    }
     struct Row {
         const char* name;
         int rangeItem;

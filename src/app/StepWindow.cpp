@@ -8,7 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <string>
+#include <utility>
 
 namespace trevalon {
 
@@ -46,7 +49,14 @@ const WindowNumbers::Column* WindowNumbers::Find(int channel) const
     return it == columns_.end() ? nullptr : &it->second;
 }
 
-size_t WindowNumbers::HeldBytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
+size_t WindowNumbers::HeldBytes() const
+{
+    std::set<const Bytes*> blocks;
+    size_t held = 0;
+    for (const auto& [channel, column] : columns_)
+        if (blocks.insert(column.block.get()).second) held += column.block->size();
+    return held;
+}
 
 bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
 {
@@ -149,10 +159,10 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
     // After a change of the record the same window is usually drawn again
     // (a correction redraws it): its columns' memory is taken over, which
     // spares the cost of fresh memory.
-    std::vector<Bytes> spare;
+    std::vector<std::pair<std::shared_ptr<const Bytes>, float*>> spare;
     if (!Holds(data, first, count)) {
         if (count_ == count)
-            for (auto& [channel, column] : columns_) spare.push_back(std::move(column.storage));
+            for (auto& [channel, column] : columns_) spare.emplace_back(std::move(column.block), column.values);
         columns_.clear();
         revision_ = data.Revision();
         first_ = first;
@@ -172,15 +182,23 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         pending.push_back({channel, asCommon, nullptr, true});
     }
     if (pending.empty()) return true;
+    const size_t fresh = pending.size() - std::min(pending.size(), spare.size());
+    std::shared_ptr<const Bytes> block;
+    float* next = nullptr;
+    if (fresh) {
+        block = std::make_shared<const Bytes>(fresh * static_cast<size_t>(count) * sizeof(float));
+        next = reinterpret_cast<float*>(block->get());
+    }
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
         if (spare.empty()) {
-            c.storage = Bytes(static_cast<size_t>(count) * sizeof(float));
+            c.block = block;
+            c.values = next;
+            next += count;
         } else {
-            c.storage = std::move(spare.back());
+            std::tie(c.block, c.values) = std::move(spare.back());
             spare.pop_back();
         }
-        c.values = reinterpret_cast<float*>(c.storage.get());
         r.column = &c;
     }
 
