@@ -42,12 +42,13 @@ struct PairedResult {
     double a, b;          // median processor seconds of a and of b
     double aWall, bWall;  // median elapsed seconds
     double ratio;         // median over the pairs of a / b (processor time)
+    double wallRatio;     // the same of elapsed time
 };
 
 // pairs pairs of (a, b), a first in even pairs and b first in odd ones.
 inline PairedResult Paired(int pairs, const std::function<void()>& a, const std::function<void()>& b)
 {
-    std::vector<double> as, bs, aw, bw, ratios;
+    std::vector<double> as, bs, aw, bw, ratios, wallRatios;
     for (int i = 0; i < pairs; ++i) {
         Timing ta, tb;
         if (i % 2 == 0) {
@@ -62,8 +63,9 @@ inline PairedResult Paired(int pairs, const std::function<void()>& a, const std:
         aw.push_back(ta.wall);
         bw.push_back(tb.wall);
         ratios.push_back(ta.cpu / tb.cpu);
+        wallRatios.push_back(ta.wall / tb.wall);
     }
-    return {Median(as), Median(bs), Median(aw), Median(bw), Median(ratios)};
+    return {Median(as), Median(bs), Median(aw), Median(bw), Median(ratios), Median(wallRatios)};
 }
 
 }  // namespace trevalon::bench

@@ -3,12 +3,14 @@
 // channels 1-10, with the numbers still to convert and with them kept), the
 // data table's model and view, a page of cells and a jump.
 // window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
-// Times are processor time (wall time beside); pairs alternate their order.
+// Times are processor time (wall time beside), "グラフ" wall time on one
+// core against all; pairs alternate their order.
 #include "Paired.h"
 #include "BenchWindows.h"
 
 #include "app/Program.h"
 #include "app/UOpen.h"
+#include "data/Cores.h"
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace trevalon;
@@ -71,6 +74,39 @@ int main(int argc, char* argv[])
         data.SetValueText(1, 1, firstValue);
         graph();
     };
+    // One core (the drawing as it was before it shared its work out)
+    // against all of them, in wall time: the work is the same, or a little
+    // more on more cores; what shrinks is the wait.
+    const auto onCores = [](int cores, const std::function<void()>& body) {
+        return [cores, body] {
+            SetCoreCount(cores);
+            body();
+            SetCoreCount(0);
+        };
+    };
+    // The first "グラフ" after loading, the numbers' memory fresh too.
+    {
+        open.RadioGroup2->SetItemIndex(0);
+        std::vector<double> one, all, ratios;
+        for (int p = 0; p < 6; ++p) {
+            double wall[2] = {};  // one core, all
+            for (int k = 0; k < 2; ++k) {
+                const bool single = (p + k) % 2 == 0;
+                open.LoadRecord();
+                QApplication::processEvents();
+                open.Edit4->setText("1000000");
+                open.Edit2->setText("1");
+                open.Edit3->setText("1000000");
+                wall[single ? 0 : 1] = Time(onCores(single ? 1 : 0, graph)).wall;
+            }
+            one.push_back(wall[0]);
+            all.push_back(wall[1]);
+            ratios.push_back(wall[0] / wall[1]);
+        }
+        std::printf("グラフ all 100 channels x %d, first after loading, wall time: 1 core %.3f s / %d cores %.3f s "
+                    "(target <= 1.00), paired ratio %.2f\n",
+                    n, bench::Median(one), CoreCount(), bench::Median(all), bench::Median(ratios));
+    }
     struct Row {
         const char* name;
         int rangeItem;
@@ -79,10 +115,13 @@ int main(int argc, char* argv[])
     for (const Row& row : {Row{"all 100 channels", 0, 1.0}, Row{"channels 1-10   ", 1, 0.15}}) {
         open.RadioGroup2->SetItemIndex(row.rangeItem);
         fresh();
-        const auto r = Paired(7, fresh, graph);
-        std::printf("グラフ %s x %d: first %.3f s (wall %.3f; target <= %.2f), again %.3f s (wall %.3f; drawing only); "
-                    "ratio %.2f\n",
-                    row.name, n, r.a, r.aWall, row.target, r.b, r.bWall, r.ratio);
+        const auto first = Paired(7, onCores(1, fresh), fresh);
+        const auto again = Paired(7, onCores(1, graph), graph);
+        std::printf("グラフ %s x %d, wall time, 1 core / %d cores:\n"
+                    "    first  %.3f s / %.3f s (target <= %.2f), paired ratio %.2f (processor time %.3f / %.3f s)\n"
+                    "    again  %.3f s / %.3f s (drawing only), paired ratio %.2f (processor time %.3f / %.3f s)\n",
+                    row.name, n, CoreCount(), first.aWall, first.bWall, row.target, first.wallRatio, first.a, first.b,
+                    again.aWall, again.bWall, again.wallRatio, again.a, again.b);
     }
     open.RadioGroup2->SetItemIndex(0);
     graph();

@@ -1,5 +1,6 @@
 #include "StepWindow.h"
 
+#include "data/Cores.h"
 #include "data/LineNumbers.h"
 #include "data/MeasureSet.h"
 
@@ -7,6 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
+#include <string>
+#include <utility>
 
 namespace trevalon {
 
@@ -44,7 +49,14 @@ const WindowNumbers::Column* WindowNumbers::Find(int channel) const
     return it == columns_.end() ? nullptr : &it->second;
 }
 
-size_t WindowNumbers::HeldBytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
+size_t WindowNumbers::HeldBytes() const
+{
+    std::set<const Bytes*> blocks;
+    size_t held = 0;
+    for (const auto& [channel, column] : columns_)
+        if (blocks.insert(column.block.get()).second) held += column.block->size();
+    return held;
+}
 
 bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
 {
@@ -79,6 +91,66 @@ bool Serves(const WindowNumbers::Column& c, bool asCommon, int count)
     return c.converted == count || Stop(c, asCommon, count) < count;
 }
 
+// What converting a chunk of lines found in one column: where its first
+// refused and first empty text stand (-1: none), the largest magnitude.
+struct ChunkFacts {
+    int firstBad = -1;
+    int firstEmpty = -1;
+    float largest = 0;
+};
+
+// One thread's buffers for converting lines.
+struct LineConverter {
+    std::vector<float> block;
+    std::vector<FieldKind> kinds;
+    std::string scratch;  // a line read short, built whole
+
+    // Converts the fields of lines begin .. end − 1 of the window (data
+    // first + i) into into[j][i], and notes what each column held in facts[j].
+    void Convert(const TMeasureSet& data, int first, int count, int begin, int end, const std::vector<int>& fields,
+                 const std::vector<float*>& into, ChunkFacts* facts)
+    {
+        // Lines are converted kBlock at a time into a small buffer, then each
+        // column takes its kBlock values at once (whole cache lines, not one
+        // scattered value per line and column).
+        const size_t n = fields.size(), stride = Padded(n);
+        block.resize(static_cast<size_t>(kBlock) * stride);
+        kinds.resize(n);
+        std::fill_n(facts, n, ChunkFacts{});
+        for (int i0 = begin; i0 < end; i0 += kBlock) {
+            const int lines = std::min(kBlock, end - i0);
+            for (int t = 0; t < lines; ++t) {
+                // Lines lie apart when few of their fields are read: ask for
+                // one a few lines ahead while this one is converted.
+                if (const int ahead = i0 + t + kAhead; ahead < count) {
+                    data.ForEachLinePiece(first + ahead, [](std::string_view piece) {
+                        __builtin_prefetch(piece.data());
+                        __builtin_prefetch(piece.data() + 64);
+                    });
+                }
+                float* line = block.data() + static_cast<size_t>(t) * stride;
+                if (ReadLineNumbers(data.DataLine(first + i0 + t, scratch), fields, line, kinds.data())) continue;
+                for (size_t j = 0; j < n; ++j) {
+                    if (kinds[j] == FieldKind::Bad && facts[j].firstBad < 0) facts[j].firstBad = i0 + t;
+                    if (kinds[j] == FieldKind::Empty && facts[j].firstEmpty < 0) facts[j].firstEmpty = i0 + t;
+                }
+            }
+            for (size_t j = 0; j < n; ++j) {
+                float* out = into[j] + i0;
+                float big = facts[j].largest;
+                for (int t = 0; t < lines; ++t) {
+                    const float v = block[static_cast<size_t>(t) * stride + j];
+                    out[t] = v;
+                    // An infinite value takes no part in the scale.
+                    const float a = std::fabs(v);
+                    if (a <= std::numeric_limits<float>::max() && a > big) big = a;
+                }
+                facts[j].largest = big;
+            }
+        }
+    }
+};
+
 }  // namespace
 
 bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int common,
@@ -87,10 +159,10 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
     // After a change of the record the same window is usually drawn again
     // (a correction redraws it): its columns' memory is taken over, which
     // spares the cost of fresh memory.
-    std::vector<Bytes> spare;
+    std::vector<std::pair<std::shared_ptr<const Bytes>, float*>> spare;
     if (!Holds(data, first, count)) {
         if (count_ == count)
-            for (auto& [channel, column] : columns_) spare.push_back(std::move(column.storage));
+            for (auto& [channel, column] : columns_) spare.emplace_back(std::move(column.block), column.values);
         columns_.clear();
         revision_ = data.Revision();
         first_ = first;
@@ -110,22 +182,29 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         pending.push_back({channel, asCommon, nullptr, true});
     }
     if (pending.empty()) return true;
+    const size_t fresh = pending.size() - std::min(pending.size(), spare.size());
+    std::shared_ptr<const Bytes> block;
+    float* next = nullptr;
+    if (fresh) {
+        block = std::make_shared<const Bytes>(fresh * static_cast<size_t>(count) * sizeof(float));
+        next = reinterpret_cast<float*>(block->get());
+    }
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
         if (spare.empty()) {
-            c.storage = Bytes(static_cast<size_t>(count) * sizeof(float));
+            c.block = block;
+            c.values = next;
+            next += count;
         } else {
-            c.storage = std::move(spare.back());
+            std::tie(c.block, c.values) = std::move(spare.back());
             spare.pop_back();
         }
-        c.values = reinterpret_cast<float*>(c.storage.get());
         r.column = &c;
     }
 
     std::vector<Reading*> active;  // by channel: the order of the fields in a line
     std::vector<int> fields;
     std::vector<float*> into;      // each active column's values
-    std::vector<float> largest;
     auto collect = [&] {
         active.clear();
         for (Reading& r : pending)
@@ -133,84 +212,74 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         std::sort(active.begin(), active.end(), [](const Reading* a, const Reading* b) { return a->channel < b->channel; });
         fields.clear();
         into.clear();
-        largest.clear();
         for (const Reading* r : active) {
             fields.push_back(r->channel - 1);
             into.push_back(r->column->values);
-            largest.push_back(r->column->largest);
         }
     };
     collect();
-    // Lines are converted kBlock at a time into a small buffer, then each
-    // column takes its kBlock values at once (whole cache lines, not one
-    // scattered value per line and column).
-    std::vector<float> block(static_cast<size_t>(kBlock) * Padded(fields.size()));
-    std::vector<FieldKind> kinds(fields.size());
+    // One core converts a chunk at a time. More take several chunks at once
+    // (a thread seldom waits for the others), and what the chunks found is
+    // then taken in line order, chunk by chunk, as if converted one after
+    // another: the same stop, the same reports.
+    const int cores = CoreCount();
+    const int chunksAtOnce = cores == 1 ? 1 : 8 * cores;
+    std::vector<LineConverter> converters(static_cast<size_t>(cores));
+    std::vector<ChunkFacts> facts;
+    std::vector<Reading*> converting;
     const uint64_t total = static_cast<uint64_t>(count) * pending.size();
     uint64_t done = 0;
     bool cancelled = false;
-    for (int start = 0; start < count && !active.empty(); start += kChunk) {
-        const int stop = std::min(count, start + kChunk);
-        const size_t n = fields.size(), stride = Padded(n);
-        for (int i0 = start; i0 < stop; i0 += kBlock) {
-            const int lines = std::min(kBlock, stop - i0);
-            for (int t = 0; t < lines; ++t) {
-                // Lines lie apart when few of their fields are read: ask for
-                // one a few lines ahead while this one is converted.
-                if (const int ahead = i0 + t + kAhead; ahead < count) {
-                    const char* next = data.DataLine(first + ahead).data();
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(next + 64);
-                }
-                float* line = block.data() + static_cast<size_t>(t) * stride;
-                if (ReadLineNumbers(data.DataLine(first + i0 + t), fields, line, kinds.data())) continue;
-                for (size_t j = 0; j < n; ++j) {
-                    Column& c = *active[j]->column;
-                    if (kinds[j] == FieldKind::Bad && c.firstBad < 0) c.firstBad = i0 + t;
-                    if (kinds[j] == FieldKind::Empty && c.firstEmpty < 0) c.firstEmpty = i0 + t;
-                }
-            }
+    for (int64_t start = 0; start < count && !active.empty() && !cancelled;) {
+        const int chunks = static_cast<int>(std::min<int64_t>(chunksAtOnce, (count - start + kChunk - 1) / kChunk));
+        const size_t n = fields.size();
+        facts.resize(static_cast<size_t>(chunks) * n);
+        converting = active;
+        auto chunkBegin = [&](int i) { return static_cast<int>(start + int64_t{i} * kChunk); };
+        auto chunkEnd = [&](int i) { return static_cast<int>(std::min<int64_t>(count, start + (int64_t{i} + 1) * kChunk)); };
+        RunOnCores(chunks, [&](int i, int thread) {
+            converters[static_cast<size_t>(thread)].Convert(data, first, count, chunkBegin(i), chunkEnd(i), fields, into,
+                                                            &facts[static_cast<size_t>(i) * n]);
+        });
+        for (int i = 0; i < chunks && !active.empty(); ++i) {
+            const int stop = chunkEnd(i);
+            uint64_t columns = 0;
             for (size_t j = 0; j < n; ++j) {
-                float* out = into[j] + i0;
-                float big = largest[j];
-                for (int t = 0; t < lines; ++t) {
-                    const float v = block[static_cast<size_t>(t) * stride + j];
-                    out[t] = v;
-                    // An infinite value takes no part in the scale.
-                    const float a = std::fabs(v);
-                    if (a <= std::numeric_limits<float>::max() && a > big) big = a;
+                if (!converting[j]->active) continue;  // stopped in an earlier chunk
+                Column& c = *converting[j]->column;
+                const ChunkFacts& f = facts[static_cast<size_t>(i) * n + j];
+                if (c.firstBad < 0) c.firstBad = f.firstBad;
+                if (c.firstEmpty < 0) c.firstEmpty = f.firstEmpty;
+                c.largest = std::max(c.largest, f.largest);
+                c.converted = stop;
+                ++columns;
+            }
+            const uint64_t converted = static_cast<uint64_t>(stop - chunkBegin(i)) * columns;
+            done += converted;
+            converted_ += converted;
+            // Where the drawing stops, nothing after is read.
+            bool stopped = false, changed = false;
+            for (Reading& r : pending) {
+                if (stopped) {
+                    changed = changed || r.active;
+                    r.active = false;
+                    columns_.erase(r.channel);
+                    r.column = nullptr;
+                    continue;
                 }
-                largest[j] = big;
+                if (r.active && Stop(*r.column, r.asCommon, count) < count) {
+                    r.active = false;
+                    changed = true;
+                    stopped = true;
+                }
+            }
+            if (changed) collect();
+            if (progress && !progress(done, total)) {
+                cancelled = true;
+                break;
             }
         }
-        for (size_t j = 0; j < active.size(); ++j) {
-            active[j]->column->converted = stop;
-            active[j]->column->largest = largest[j];
-        }
-        const uint64_t converted = static_cast<uint64_t>(stop - start) * active.size();
-        done += converted;
-        converted_ += converted;
-        // Where the drawing stops, nothing after is read.
-        bool stopped = false, changed = false;
-        for (Reading& r : pending) {
-            if (stopped) {
-                changed = changed || r.active;
-                r.active = false;
-                columns_.erase(r.channel);
-                r.column = nullptr;
-                continue;
-            }
-            if (r.active && Stop(*r.column, r.asCommon, count) < count) {
-                r.active = false;
-                changed = true;
-                stopped = true;
-            }
-        }
-        if (changed) collect();
-        if (progress && !progress(done, total)) {
-            cancelled = true;
-            break;
-        }
+        start += int64_t{chunks} * kChunk;
     }
     for (Reading& r : pending) {
         if (r.column && !Serves(*r.column, r.asCommon, count)) columns_.erase(r.channel);

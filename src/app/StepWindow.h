@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace trevalon {
@@ -57,7 +58,9 @@ int WindowCount(int first, int last);
 class WindowNumbers {
 public:
     struct Column {
-        Bytes storage;
+        // The columns converted together share one block: a big window's
+        // numbers then fill whole huge pages, which spares most page faults.
+        std::shared_ptr<const Bytes> block;
         float* values = nullptr;
         int converted = 0;  // values 0 .. converted − 1 are known
         int firstBad = -1;  // first text StrictNumber refuses, not empty; -1: none so far
@@ -87,7 +90,7 @@ public:
     // The column of a channel, when held.
     const Column* Find(int channel) const;
     void Clear() { columns_.clear(); }
-    // Bytes held for numbers.
+    // Bytes held for numbers (a block counted while any of its columns is).
     size_t HeldBytes() const;
     // Values converted since this was made (for tests).
     uint64_t Converted() const { return converted_; }

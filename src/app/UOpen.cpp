@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace trevalon {
 
@@ -330,36 +332,54 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     MyGraph1->TitleY = AxisTitle(data.Header(sw.commonChannel));
     MyGraph1->DrawWaku();
 
-    const WindowNumbers::Column* last = nullptr;
-    uint64_t done = 0;
+    // The series drawn: the plotted channels before the first one whose
+    // reading stops, each on its own horizontal scale.
+    GraphModel& graph = *MyGraph1;
+    std::vector<const WindowNumbers::Column*> series;
+    std::vector<std::pair<float, float>> scales;  // SValueX, VValueX
+    std::vector<TColor> colours;
+    int refused = 0;  // the channel whose reading stops; 0: none
     for (int r : plotted) {
-        MyGraph1->Canvas().SetPenColor(data.Colour(r));
         const WindowNumbers::Column& x = *numbers_.Find(r);
-        if (const int stop = x.StopAsPlotted(count); stop < count) {
-            // As reading value by value leaves them: the channel before's
-            // values, overwritten up to the refused one.
-            std::copy_n(y.values, count, sw.y.begin());
-            if (last) std::copy_n(last->values, count, sw.x.begin());
-            std::copy_n(x.values, stop, sw.x.begin());
-            Refuse(data, r, sw.firstData + stop);
+        if (x.StopAsPlotted(count) < count) {
+            refused = r;
+            break;
         }
         largest = x.largest;
-        MyGraph1->XScaleUnit(count > 0 ? 1 : 0, &largest);
-        MyGraph1->VValueX = 2 * MyGraph1->VValueX;
-        MyGraph1->SValueX = -2 * MyGraph1->VValueX;
-        MyGraph1->TitleX = "";
-        if (sw.firstChannel == sw.lastChannel) {
-            MyGraph1->TitleX = AxisTitle(data.Header(r));
-            MyGraph1->DrawWaku();
-            MyGraph1->Canvas().SetPenColor(data.Colour(r));
-        }
-        MyGraph1->DrawGraph(count, x.values, y.values);
-        last = &x;
-        done += static_cast<uint64_t>(count);
-        if (!progress(done)) return false;
+        graph.XScaleUnit(count > 0 ? 1 : 0, &largest);
+        graph.VValueX = 2 * graph.VValueX;
+        graph.SValueX = -2 * graph.VValueX;
+        graph.TitleX = "";
+        series.push_back(&x);
+        scales.emplace_back(graph.SValueX, graph.VValueX);
+        colours.push_back(data.Colour(r));
     }
+    // One channel has its own frame, with its scale and title.
+    if (sw.firstChannel == sw.lastChannel && !series.empty()) {
+        graph.TitleX = AxisTitle(data.Header(plotted.front()));
+        MyGraph1->DrawWaku();
+    }
+    const GraphModel model = graph;
+    const bool complete = DrawSeries(
+        MyGraph1->Canvas(), colours,
+        [&](ICanvas& canvas, int s) {
+            GraphModel own = model;
+            std::tie(own.SValueX, own.VValueX) = scales[static_cast<size_t>(s)];
+            own.DrawGraph(canvas, count, series[static_cast<size_t>(s)]->values, y.values);
+        },
+        [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
+    MyGraph1->update();
+    if (!complete) return false;
     std::copy_n(y.values, count, sw.y.begin());
-    if (last) std::copy_n(last->values, count, sw.x.begin());
+    if (!series.empty()) std::copy_n(series.back()->values, count, sw.x.begin());
+    if (refused) {
+        // As reading value by value leaves them: the channel before's
+        // values, overwritten up to the refused one.
+        const WindowNumbers::Column& x = *numbers_.Find(refused);
+        const int stop = x.StopAsPlotted(count);
+        std::copy_n(x.values, stop, sw.x.begin());
+        Refuse(data, refused, sw.firstData + stop);
+    }
     return true;
 }
 

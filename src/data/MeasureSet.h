@@ -63,6 +63,9 @@ public:
     // The whole data line k (1..N): the values of channels 1..C joined by
     // commas. The view lives until the next DataLine call or change.
     std::string_view DataLine(int k) const { return rows_.Row(k + kHeaderRows - 1); }
+    // The same with the caller's scratch for a line read short: lines may
+    // then be read on several threads at once.
+    std::string_view DataLine(int k, std::string& scratch) const { return rows_.Row(k + kHeaderRows - 1, scratch); }
     // Calls f with the bytes of data line k piece by piece, without building
     // the line (a line read short is kept as its own and its carried bytes).
     template <typename F>

@@ -350,13 +350,13 @@ bool RowStore::Contiguous(int i, std::string_view& row) const
     return true;
 }
 
-std::string_view RowStore::Row(int i) const
+std::string_view RowStore::Row(int i, std::string& scratch) const
 {
     std::string_view row;
     if (Contiguous(i, row)) return row;
-    scratch_.clear();
-    ForEachPiece(i, [&](std::string_view bytes) { scratch_.append(bytes); });
-    return scratch_;
+    scratch.clear();
+    ForEachPiece(i, [&](std::string_view bytes) { scratch.append(bytes); });
+    return scratch;
 }
 
 std::string_view RowStore::Field(int i, int idx) const

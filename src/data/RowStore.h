@@ -104,7 +104,10 @@ public:
 
     // The whole row. A view of a row made of pieces lives until the next
     // call of Row; every other view until the row changes.
-    std::string_view Row(int i) const;
+    std::string_view Row(int i) const { return Row(i, scratch_); }
+    // The same, a row made of pieces built in the caller's scratch: threads
+    // that each bring their own may read rows at once.
+    std::string_view Row(int i, std::string& scratch) const;
     // Field idx (0-based) of row i; empty when the row has fewer. The view
     // lives until the row changes.
     std::string_view Field(int i, int idx) const;

@@ -29,12 +29,11 @@ typedef double Double4 __attribute__((vector_size(32)));
 typedef int Int4 __attribute__((vector_size(16)));
 typedef long long Long4 __attribute__((vector_size(32)));
 
-// The linear mapping of n values, four at a time: the same operations in
-// the same order as AxisMap::Exact, so the same pixels. A value that is not
-// finite, or lands beyond kNear, is left to the exact path (near false).
-__attribute__((target_clones("avx2", "default"))) int NearLinear(const float* v, int n, double origin,
-                                                                 double sign, double start, double step,
-                                                                 double pitch, int* pixel, bool* near)
+// The columns of n values on a linear axis, four at a time: the same
+// operations in the same order as AxisMap::Exact, so the same pixels. A
+// value that is not finite, or lands beyond kNear, gets 0 and is counted.
+__attribute__((target_clones("avx2", "default"))) int NearLinear(const float* v, int n, double origin, double sign,
+                                                                 double start, double step, double pitch, int* pixel)
 {
     int k = 0;
     Long4 nearCount{0, 0, 0, 0};  // minus the near ones, lane by lane
@@ -45,15 +44,14 @@ __attribute__((target_clones("avx2", "default"))) int NearLinear(const float* v,
         const Long4 in = (r < kNear) & (r > -kNear);
         const Int4 t = __builtin_convertvector(reinterpret_cast<Double4>(reinterpret_cast<Long4>(r) & in), Int4);
         std::memcpy(pixel + k, &t, sizeof t);
-        for (int j = 0; j < 4; ++j) near[k + j] = in[j] != 0;
         nearCount += in;
     }
     int far = k + static_cast<int>(nearCount[0] + nearCount[1] + nearCount[2] + nearCount[3]);
     for (; k < n; ++k) {
         const double r = origin + sign * (((static_cast<double>(v[k]) - start) / step) * pitch);
-        near[k] = r < kNear && r > -kNear;
-        pixel[k] = near[k] ? static_cast<int>(r) : 0;
-        far += !near[k];
+        const bool near = r < kNear && r > -kNear;
+        pixel[k] = near ? static_cast<int>(r) : 0;
+        far += !near;
     }
     return far;
 }
@@ -105,7 +103,17 @@ bool GraphModel::AxisMap::Map(float v, int& pixel) const
 
 int GraphModel::AxisMap::Near(const float* v, int n, int* pixel, bool* near) const
 {
-    if (linear) return NearLinear(v, n, origin, sign, start, step, pitch, pixel, near);
+    if (linear) {
+        // Which values are near is asked only when some are not.
+        const int far = NearLinear(v, n, origin, sign, start, step, pitch, pixel);
+        if (far > 0) {
+            for (int k = 0; k < n; ++k) {
+                const double r = origin + sign * (((static_cast<double>(v[k]) - start) / step) * pitch);
+                near[k] = r < kNear && r > -kNear;
+            }
+        }
+        return far;
+    }
     int far = 0;
     for (int k = 0; k < n; ++k) {
         const double r = Exact(v[k]);
@@ -430,8 +438,8 @@ void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* 
     double lastX = 0, lastY = 0;  // the last point placed, truncated but not held
     for (int from = 0; from < n; from += kBlock) {
         const int m = std::min(kBlock, n - from);
-        const int far = mx.Near(x + from, m, px, nearX) + my.Near(y + from, m, py, nearY);
-        if (far == 0 && (!started || WithinReach(lastX, lastY))) {
+        const int farX = mx.Near(x + from, m, px, nearX), farY = my.Near(y + from, m, py, nearY);
+        if (farX + farY == 0 && (!started || WithinReach(lastX, lastY))) {
             // The common case: every point of the block placed, none far.
             int first = 0;
             if (!started) {
@@ -446,7 +454,7 @@ void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* 
         }
         for (int k = 0; k < m; ++k) {
             double fx = px[k], fy = py[k];
-            if (!(nearX[k] && nearY[k])) {
+            if (!((farX == 0 || nearX[k]) && (farY == 0 || nearY[k]))) {
                 // Not placed at all (left out and bridged), or far off.
                 fx = mx.Exact(x[from + k]);
                 fy = my.Exact(y[from + k]);

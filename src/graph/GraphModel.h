@@ -81,8 +81,9 @@ private:
         // The pixel position before truncation; NaN when v cannot be placed.
         double Exact(float v) const;
         bool Map(float v, int& pixel) const;
-        // Columns (or rows) of n values, those within ±2^30 marked near;
-        // returns how many are not.
+        // Columns (or rows) of n values, those within ±2^30 (whose pixel
+        // it gives) marked near; returns how many are not. When none is,
+        // near may be left as it was.
         int Near(const float* v, int n, int* pixel, bool* near) const;
     };
     AxisMap MapOfX() const;

@@ -40,7 +40,11 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-        case QEvent::Close: {
+        case QEvent::Close:
+        // A record dropped now would be loaded under the work still reading.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
             auto* widget = qobject_cast<QWidget*>(watched);
             return !(allowed_ && widget && (widget == allowed_ || allowed_->isAncestorOf(widget)));
         }

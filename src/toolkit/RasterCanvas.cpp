@@ -1,5 +1,6 @@
 #include "RasterCanvas.h"
 
+#include "data/Cores.h"
 #include "toolkit/Fonts.h"
 
 #include <QFontMetrics>
@@ -7,6 +8,8 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace trevalon {
@@ -380,6 +383,61 @@ void RasterCanvas::Polygon(const std::vector<Point>& points)
     PolylineTo(points.data() + 1, static_cast<int>(points.size()) - 1);
     LineTo(points.front().x, points.front().y);
     pen_ = kept;
+}
+
+bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
+                const std::function<void(ICanvas& c, int series)>& draw, const std::function<bool(int done)>& progress)
+{
+    const int count = static_cast<int>(colours.size());
+    const int cores = std::min(CoreCount(), count);
+    constexpr int kMostSeries = 0xFFFFFF;  // numbered in a pixel's 24 colour bits
+    if (cores <= 1 || count > kMostSeries || canvas.GetPenStyle() != PenStyle::Solid || canvas.PenWidth() != 1) {
+        for (int s = 0; s < count; ++s) {
+            canvas.SetPenColor(colours[static_cast<size_t>(s)]);
+            draw(canvas, s);
+            if (!progress(s + 1)) return false;
+        }
+        return true;
+    }
+    // A solid one-pixel line covers the same pixels whatever its colour, and
+    // each of its writes replaces the pixel. So each thread draws its series
+    // into a layer of its own, in 1 + the series' number; a thread's series
+    // come in increasing order, so a layer's pixel holds the last of them
+    // over it. The highest number over a pixel in any layer is the series
+    // that wrote it last one after another: the pixel takes its colour.
+    const int width = canvas.Image().width(), height = canvas.Image().height();
+    std::vector<std::unique_ptr<RasterCanvas>> layers;
+    for (int t = 0; t < cores; ++t) {
+        layers.push_back(std::make_unique<RasterCanvas>(width, height));
+        layers.back()->Image().fill(0u);
+    }
+    std::vector<Point> ends(colours.size());  // the pen after each series
+    const bool complete = RunOnCores(
+        count,
+        [&](int s, int thread) {
+            RasterCanvas& layer = *layers[static_cast<size_t>(thread)];
+            layer.SetPenColor(FromRgb(static_cast<uint32_t>(s) + 1));
+            draw(layer, s);
+            ends[static_cast<size_t>(s)] = layer.PenPos();
+        },
+        progress);
+    if (!complete) return false;
+    std::vector<uint32_t> rgb(colours.size());
+    std::transform(colours.begin(), colours.end(), rgb.begin(), ToRgb);
+    std::vector<const uint32_t*> rows(layers.size());
+    for (int y = 0; y < height; ++y) {
+        for (size_t t = 0; t < layers.size(); ++t)
+            rows[t] = reinterpret_cast<const uint32_t*>(std::as_const(layers[t]->Image()).scanLine(y));
+        auto* out = reinterpret_cast<uint32_t*>(canvas.Image().scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            uint32_t last = 0;
+            for (const uint32_t* row : rows) last = std::max(last, row[x] & 0xFFFFFFu);
+            if (last) out[x] = rgb[last - 1];
+        }
+    }
+    canvas.SetPenColor(colours.back());
+    canvas.MoveTo(ends.back().x, ends.back().y);
+    return true;
 }
 
 }  // namespace trevalon

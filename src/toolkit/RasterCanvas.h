@@ -8,8 +8,9 @@
 
 #include <QFont>
 #include <QImage>
-#include <vector>
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 namespace trevalon {
 
@@ -76,6 +77,17 @@ private:
     }
     ptrdiff_t shortStride_ = 0;  // the stride shortLines_ was made for
 };
+
+// Draws series 0 … colours.size() − 1 in turn, each with the canvas's pen
+// in its colour: draw(c, s) draws series s on the canvas c it is given,
+// which may be another on another thread (it must only read what it shares
+// and draw only lines). progress(done) comes after each series, done = 1,
+// 2, … in turn, on the calling thread; false from it cancels (what is drawn
+// by then is left unspecified) and makes the call return false. On several cores with a solid one-pixel pen
+// the series are drawn side by side, to exactly the same picture; the pen
+// ends in the last colour where the last series left it.
+bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
+                const std::function<void(ICanvas& c, int series)>& draw, const std::function<bool(int done)>& progress);
 
 // A TColor as a Qt colour value (0xFFRRGGBB).
 uint32_t ToRgb(TColor colour);

@@ -2,6 +2,7 @@
 
 #include "FakeDialogs.h"
 #include "TempDir.h"
+#include "data/Cores.h"
 #include "toolkit/ReferenceLine.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,87 @@ TEST_F(Series, DrawGraphMatchesThePlainLineLoop)
         EXPECT_EQ(c.PenPos().x, last.x);
         EXPECT_EQ(c.PenPos().y, last.y);
     }
+}
+
+// Series drawn side by side on several cores give the picture of one core:
+// walks over one region that cross and cover one another, jumps, points far
+// outside, values left out, a series with no point, each series on a scale
+// of its own; with the pens that go other ways too.
+TEST_F(Series, DrawSeriesOnSeveralCoresGivesThePictureOfOne)
+{
+    std::mt19937 rng(5);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    constexpr int kSeries = 9, kPoints = 4000;
+    std::vector<std::vector<float>> xs(kSeries), ys(kSeries);
+    std::vector<float> steps(kSeries);
+    std::vector<TColor> colours(kSeries);
+    std::uniform_real_distribution<float> jump(-2, 50), walk(-0.3f, 0.3f);
+    for (int s = 0; s < kSeries; ++s) {
+        auto& x = xs[static_cast<size_t>(s)];
+        auto& y = ys[static_cast<size_t>(s)];
+        steps[static_cast<size_t>(s)] = 10.0f + static_cast<float>(s % 3);
+        colours[static_cast<size_t>(s)] = RGBColor(20 * s, 255 - 20 * s, s % 2 ? 0 : 200);
+        float px = 20, py = 20;
+        for (int i = 0; i < kPoints; ++i) {
+            const int kind = static_cast<int>(rng() % 1000);
+            if (kind < 8) {
+                px = jump(rng);
+                py = jump(rng);
+            } else {
+                px += walk(rng);
+                py += walk(rng);
+            }
+            x.push_back(px);
+            y.push_back(py);
+            if (kind >= 995) (kind % 2 ? x : y).back() = kind % 3 ? nan : -inf;
+            if (kind >= 8 && kind < 12) (kind % 2 ? x : y).back() = kind < 10 ? 1e30f : -800.0f;
+            if (s == 4) x.back() = nan;  // nothing placed
+        }
+    }
+    colours[7] = colours[1];
+    const struct {
+        PenStyle style;
+        int width;
+    } pens[] = {{PenStyle::Solid, 1}, {PenStyle::Dot, 1}, {PenStyle::Solid, 3}};
+    for (const auto& pen : pens) {
+        QImage want;
+        Point wantPen{};
+        for (int cores : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << (pen.style == PenStyle::Dot ? "dotted" : "solid") << " w" << pen.width
+                                            << ", " << cores << " cores");
+            ChosenCores chosen(cores);
+            graph.Clear(kWhite);
+            c.SetPenStyle(pen.style);
+            c.SetPenWidth(pen.width);
+            c.MoveTo(3, 3);
+            int reports = 0;
+            const GraphModel& model = graph;
+            ASSERT_TRUE(DrawSeries(
+                c, colours,
+                [&](ICanvas& canvas, int s) {
+                    GraphModel own = model;
+                    own.VValueX = steps[static_cast<size_t>(s)];
+                    own.DrawGraph(canvas, kPoints, xs[static_cast<size_t>(s)].data(), ys[static_cast<size_t>(s)].data());
+                },
+                [&](int done) { return ++reports == done; }));
+            EXPECT_EQ(reports, kSeries);
+            EXPECT_EQ(c.PenColor(), colours.back());
+            if (cores == 1) {
+                want = c.Image();
+                wantPen = c.PenPos();
+                continue;
+            }
+            EXPECT_TRUE(c.Image() == want);
+            EXPECT_EQ(c.PenPos().x, wantPen.x);
+            EXPECT_EQ(c.PenPos().y, wantPen.y);
+            // Cancelled after the second series.
+            reports = 0;
+            EXPECT_FALSE(DrawSeries(c, colours, [](ICanvas&, int) {}, [&](int) { return ++reports < 2; }));
+            EXPECT_EQ(reports, 2);
+        }
+    }
+    c.SetPenStyle(PenStyle::Solid);
+    c.SetPenWidth(1);
 }
 
 TEST_F(Series, DrawGraphWithNoPointsLeavesThePen)

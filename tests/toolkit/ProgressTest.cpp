@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +62,38 @@ TEST(RunWithProgress, LongWorkShowsABoxThatCancels)
     EXPECT_FALSE(done);
     EXPECT_TRUE(stoppedEarly);
     EXPECT_EQ(ShownProgressBox(), nullptr);
+}
+
+// While the work runs, another window takes neither keys nor drops: a
+// handler would run in the middle of the work.
+TEST(RunWithProgress, OtherWindowsTakeNoInputMeanwhile)
+{
+    struct Window : QWidget {
+        int keys = 0, drops = 0;
+        Window() { setAcceptDrops(true); }
+        void keyPressEvent(QKeyEvent*) override { ++keys; }
+        void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+        void dropEvent(QDropEvent*) override { ++drops; }
+    } window;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/r.csv")});
+    const auto send = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(&window, &key);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+    };
+    RunWithProgress(nullptr, "x", [&](const ProgressFn& progress) {
+        send();
+        progress(1, 2);
+    });
+    EXPECT_EQ(window.keys, 0);
+    EXPECT_EQ(window.drops, 0);
+    send();  // afterwards it does
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(window.drops, 1);
 }
 
 TEST(RunWithProgress, ErrorsOfTheWorkArriveHere)
