@@ -8,6 +8,7 @@
 // rows beside merely touching as much fresh memory.
 // corrections_bench [FILE] (FILE as made by record_bench; generated when missing)
 #include "BenchWindows.h"
+#include "Resident.h"
 
 #include "app/Program.h"
 #include "app/UOpen.h"
@@ -25,11 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace trevalon;
@@ -55,14 +54,6 @@ Cpu CpuMillis()
     getrusage(RUSAGE_SELF, &ru);
     auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
     return {ms(ru.ru_utime), ms(ru.ru_stime)};
-}
-
-double RssMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 
@@ -127,7 +118,7 @@ int main(int argc, char* argv[])
     TUndoRecord copyUndo;
     std::printf("record: %s, %.1f MB, %d channels x %d data; resident %.0f MiB with both copies\n", file.c_str(),
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6, data.ChannelCount(), data.DataCount(),
-                RssMiB());
+                bench::RssMiB());
 
     const int channel = 50;
     list.State.editChannel = channel;
@@ -182,12 +173,12 @@ int main(int argc, char* argv[])
 
     // What a correction adds to memory: its rebuilt rows, never a copy of
     // the record.
-    const double before = RssMiB();
+    const double before = bench::RssMiB();
     list.CheckBox1->setChecked(true);
     setRange(600000, 700001);
     list.Button5Click();
     QApplication::processEvents();
-    std::printf("resident memory added by one more interpolation of 100,000 samples: %.1f MiB\n", RssMiB() - before);
+    std::printf("resident memory added by one more interpolation of 100,000 samples: %.1f MiB\n", bench::RssMiB() - before);
     SetDialogs(nullptr);
     return 0;
 }

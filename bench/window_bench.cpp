@@ -7,8 +7,10 @@
 // core against all; pairs alternate their order.
 #include "Paired.h"
 #include "BenchWindows.h"
+#include "Resident.h"
 
 #include "app/Program.h"
+#include "app/StepWindow.h"
 #include "app/UOpen.h"
 #include "data/Cores.h"
 #include "data/Record.h"
@@ -131,6 +133,25 @@ int main(int argc, char* argv[])
     std::printf("numbers kept: %.0f MB = %.2f bytes per drawn value (at most 4)\n",
                 static_cast<double>(open.Numbers().HeldBytes()) / 1e6,
                 static_cast<double>(open.Numbers().HeldBytes()) / (static_cast<double>(n) * data.ChannelCount()));
+    {
+        // Measured: fewer channels of a changed record, then all again,
+        // leaves most columns of the first block unused.
+        const double base = bench::RssMiB();
+        WindowNumbers numbers;
+        std::vector<int> all;  // the common channel 1, then the others
+        for (int c = 2; c <= data.ChannelCount(); ++c) all.push_back(c);
+        const std::vector<int> ten(all.begin(), all.begin() + 9);
+        numbers.Prepare(data, 1, n, 1, all);
+        const double first = bench::RssMiB() - base;
+        data.SetValueText(1, 1, firstValue);
+        numbers.Prepare(data, 1, n, 1, ten);
+        numbers.Prepare(data, 1, n, 1, all);
+        const double again = bench::RssMiB() - base;
+        const double perValue = 1024.0 * 1024.0 / (static_cast<double>(n) * data.ChannelCount());
+        std::printf("numbers resident: all channels %.0f MiB = %.2f bytes per value; after 10 channels of a changed "
+                    "record and all again %.0f MiB = %.2f\n",
+                    first, first * perValue, again, again * perValue);
+    }
 
     double t = Time([&] {
         DataTableModel model(data, nullptr);

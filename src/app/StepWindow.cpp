@@ -8,8 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <set>
-#include <tuple>
 #include <string>
 #include <utility>
 
@@ -49,15 +47,12 @@ const WindowNumbers::Column* WindowNumbers::Find(int channel) const
     return it == columns_.end() ? nullptr : &it->second;
 }
 
-size_t WindowNumbers::HeldBytes() const
+WindowNumbers::Share::~Share()
 {
-    std::set<const Bytes*> blocks;
-    size_t held = 0;
-    for (const auto& [channel, column] : columns_)
-        if (blocks.insert(column.block.get()).second) held += column.block->size();
-    return held;
+    if (block_.use_count() > 1) block_->Release(offset_, bytes_);
 }
 
+size_t WindowNumbers::HeldBytes() const { return columns_.size() * static_cast<size_t>(count_) * sizeof(float); }
 bool WindowNumbers::Holds(const TMeasureSet& data, int first, int count) const
 {
     return revision_ == data.Revision() && first_ == first && count_ == count;
@@ -159,10 +154,10 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
     // After a change of the record the same window is usually drawn again
     // (a correction redraws it): its columns' memory is taken over, which
     // spares the cost of fresh memory.
-    std::vector<std::pair<std::shared_ptr<const Bytes>, float*>> spare;
+    std::vector<std::unique_ptr<Share>> spare;
     if (!Holds(data, first, count)) {
         if (count_ == count)
-            for (auto& [channel, column] : columns_) spare.emplace_back(std::move(column.block), column.values);
+            for (auto& [channel, column] : columns_) spare.push_back(std::move(column.share));
         columns_.clear();
         revision_ = data.Revision();
         first_ = first;
@@ -182,25 +177,23 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         pending.push_back({channel, asCommon, nullptr, true});
     }
     if (pending.empty()) return true;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     const size_t fresh = pending.size() - std::min(pending.size(), spare.size());
-    std::shared_ptr<const Bytes> block;
-    float* next = nullptr;
-    if (fresh) {
-        block = std::make_shared<const Bytes>(fresh * static_cast<size_t>(count) * sizeof(float));
-        next = reinterpret_cast<float*>(block->get());
-    }
+    const auto block = fresh ? std::make_shared<Bytes>(fresh * bytes) : nullptr;
+    size_t next = 0;
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
         if (spare.empty()) {
-            c.block = block;
-            c.values = next;
-            next += count;
+            c.share = std::make_unique<Share>(block, next, bytes);
+            next += bytes;
         } else {
-            std::tie(c.block, c.values) = std::move(spare.back());
+            c.share = std::move(spare.back());
             spare.pop_back();
         }
+        c.values = c.share->values();
         r.column = &c;
     }
+    spare.clear();
 
     std::vector<Reading*> active;  // by channel: the order of the fields in a line
     std::vector<int> fields;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace trevalon {
@@ -57,10 +58,26 @@ int WindowCount(int first, int last);
 // empty text stand. Kept while the record's revision is unchanged.
 class WindowNumbers {
 public:
+    // The columns converted together share one block: a big window's
+    // numbers then fill whole huge pages, which spares most page faults. A
+    // column's pages go back to the system when it is dropped, the block
+    // when its last column is.
+    class Share {
+    public:
+        Share(std::shared_ptr<Bytes> block, size_t offset, size_t bytes)
+            : block_(std::move(block)), offset_(offset), bytes_(bytes) {}
+        ~Share();
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+        float* values() const { return reinterpret_cast<float*>(block_->get() + offset_); }
+
+    private:
+        std::shared_ptr<Bytes> block_;
+        size_t offset_, bytes_;
+    };
+
     struct Column {
-        // The columns converted together share one block: a big window's
-        // numbers then fill whole huge pages, which spares most page faults.
-        std::shared_ptr<const Bytes> block;
+        std::unique_ptr<Share> share;
         float* values = nullptr;
         int converted = 0;  // values 0 .. converted − 1 are known
         int firstBad = -1;  // first text StrictNumber refuses, not empty; -1: none so far
@@ -90,7 +107,7 @@ public:
     // The column of a channel, when held.
     const Column* Find(int channel) const;
     void Clear() { columns_.clear(); }
-    // Bytes held for numbers (a block counted while any of its columns is).
+    // Bytes held for numbers.
     size_t HeldBytes() const;
     // Values converted since this was made (for tests).
     uint64_t Converted() const { return converted_; }

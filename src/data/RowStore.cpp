@@ -108,6 +108,15 @@ void Bytes::reset()
     mapped_ = false;
 }
 
+void Bytes::Release(size_t offset, size_t len)
+{
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (!mapped_ || offset >= size_) return;
+    const size_t end = std::min(size_, offset + std::min(len, size_ - offset));
+    const size_t from = PageRound(offset), to = end / page * page;
+    if (from < to) ::madvise(p_ + from, to - from, MADV_DONTNEED);
+}
+
 void Bytes::Resize(size_t size)
 {
     if (!p_) {

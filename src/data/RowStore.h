@@ -41,6 +41,9 @@ public:
     // std::bad_alloc); shrinking never does, and returns whole pages of a
     // mapped block to the system.
     void Resize(size_t size);
+    // Gives the whole pages within bytes offset .. offset + len − 1 of a
+    // mapped block back to the system; they read as zeros afterwards.
+    void Release(size_t offset, size_t len);
     void reset();
 
 private:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
 namespace trevalon {
 namespace {
 
@@ -159,6 +163,28 @@ TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
         set.DeleteData(1, 500);  // old data 501 and 502 come first
         EXPECT_EQ(set.ValueText(1, 1), c.everyNth == 1 ? texts[(c.passes - 1 + 1) % 4] : "");
         EXPECT_EQ(set.ValueText(1, 2), texts[(c.passes - 1 + 1) % 4]);
+    }
+}
+
+// Released bytes of a mapped block read as zeros: exactly the whole pages
+// inside the range, nothing around them; a small block keeps its bytes.
+TEST(Bytes, ReleaseGivesBackTheWholePagesInside)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (const size_t size : {size_t{3} << 20, size_t{1000}}) {
+        SCOPED_TRACE(size);
+        Bytes block(size);
+        std::memset(block.get(), 0x5A, size);
+        const size_t offset = 100, len = size / 2 + 3 * page;
+        block.Release(offset, len);
+        const bool mapped = size >= (1u << 20);
+        const size_t from = (offset + page - 1) / page * page, to = std::min(size, offset + len) / page * page;
+        for (size_t i = 0; i < size; ++i) {
+            const bool released = mapped && i >= from && i < to;
+            ASSERT_EQ(block.get()[i], released ? 0 : 0x5A) << "byte " << i;
+        }
+        block.Release(size - 10, 1000);  // reaching past the end
+        EXPECT_EQ(block.get()[size - 1], 0x5A);
     }
 }
 
