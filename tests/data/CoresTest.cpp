@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -60,6 +61,9 @@ TEST(RunOnCores, CancelStopsHandingOutAndAnErrorComesOutOnTheCaller)
                 ++started;
                 if (thread > 0) ++helping;
                 while (thread > 0 ? !cancelled : helping < cores - 1) std::this_thread::yield();
+                // The cancel is set inside the report, the stop just after
+                // it returns: a helper released by it waits out that gap.
+                if (thread > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             },
             [&](int done) {
                 ++reports;
