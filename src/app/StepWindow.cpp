@@ -118,10 +118,9 @@ struct LineConverter {
                 // Lines lie apart when few of their fields are read: ask for
                 // one a few lines ahead while this one is converted.
                 if (const int ahead = i0 + t + kAhead; ahead < count) {
-                    data.ForEachLinePiece(first + ahead, [](std::string_view piece) {
-                        __builtin_prefetch(piece.data());
-                        __builtin_prefetch(piece.data() + 64);
-                    });
+                    const char* next = data.DataLineStart(first + ahead);
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
                 }
                 float* line = block.data() + static_cast<size_t>(t) * stride;
                 if (ReadLineNumbers(data.DataLine(first + i0 + t, scratch), fields, line, kinds.data())) continue;

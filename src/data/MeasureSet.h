@@ -66,6 +66,8 @@ public:
     // The same with the caller's scratch for a line read short: lines may
     // then be read on several threads at once.
     std::string_view DataLine(int k, std::string& scratch) const { return rows_.Row(k + kHeaderRows - 1, scratch); }
+    // Where data line k's bytes start, for a prefetch.
+    const char* DataLineStart(int k) const { return rows_.RowStart(k + kHeaderRows - 1); }
     // Calls f with the bytes of data line k piece by piece, without building
     // the line (a line read short is kept as its own and its carried bytes).
     template <typename F>

@@ -118,6 +118,13 @@ public:
     // their concatenation), without building the row.
     template <typename F>
     void ForEachPiece(int i, F&& f) const;
+    // Where row i's bytes start (its first piece): for asking the memory
+    // for it ahead of reading.
+    const char* RowStart(int i) const
+    {
+        const uint64_t e = Entries()[i];
+        return LenBits(e) != kChain ? Ptr(e) : pieces_[e & kLowMask].p;
+    }
 
     // --- Filling from a file
     // Takes ownership of a block of bytes that rows may reference.
