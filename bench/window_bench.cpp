@@ -127,9 +127,14 @@ int main(int argc, char* argv[])
     }
     open.RadioGroup2->SetItemIndex(0);
     graph();
-    std::vector<double> backs;
-    for (int i = 0; i < 3; ++i) backs.push_back(Time([&] { open.Button5Click(); }).cpu);
-    std::printf("戻る onto the window drawn: %.3f s\n", bench::Median(backs));
+    std::vector<double> backs, backsWall;
+    for (int i = 0; i < 3; ++i) {
+        const auto t = Time([&] { open.Button5Click(); });
+        backs.push_back(t.cpu);
+        backsWall.push_back(t.wall);
+    }
+    std::printf("戻る onto the window drawn: %.3f s (wall %.3f s, %d cores)\n", bench::Median(backs),
+                bench::Median(backsWall), CoreCount());
     std::printf("numbers kept: %.0f MB = %.2f bytes per drawn value (at most 4)\n",
                 static_cast<double>(open.Numbers().HeldBytes()) / 1e6,
                 static_cast<double>(open.Numbers().HeldBytes()) / (static_cast<double>(n) * data.ChannelCount()));
