@@ -229,7 +229,7 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         converting = active;
         auto chunkBegin = [&](int i) { return static_cast<int>(start + int64_t{i} * kChunk); };
         auto chunkEnd = [&](int i) { return static_cast<int>(std::min<int64_t>(count, start + (int64_t{i} + 1) * kChunk)); };
-        RunOnCores(chunks, [&](int i, int thread) {
+        RunOnCores(chunks, cores, [&](int i, int thread) {
             converters[static_cast<size_t>(thread)].Convert(data, first, count, chunkBegin(i), chunkEnd(i), fields, into,
                                                             &facts[static_cast<size_t>(i) * n]);
         });

@@ -378,6 +378,7 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         const WindowNumbers::Column& x = *numbers_.Find(refused);
         const int stop = x.StopAsPlotted(count);
         std::copy_n(x.values, stop, sw.x.begin());
+        MyGraph1->Canvas().SetPenColor(data.Colour(refused));  // as if about to draw it
         Refuse(data, refused, sw.firstData + stop);
     }
     return true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,10 +23,10 @@ int CoreCount()
 
 void SetCoreCount(int n) { chosenCores.store(std::max(n, 0), std::memory_order_relaxed); }
 
-bool RunOnCores(int count, const std::function<void(int task, int thread)>& task,
+bool RunOnCores(int count, int most, const std::function<void(int task, int thread)>& task,
                 const std::function<bool(int done)>& between)
 {
-    const int threads = std::max(1, std::min(CoreCount(), count));
+    const int threads = std::max(1, std::min(most, count));
     std::atomic<int> next{0}, finished{0};
     std::atomic<bool> stop{false};
     std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
@@ -50,8 +49,8 @@ bool RunOnCores(int count, const std::function<void(int task, int thread)>& task
     for (int t = 1; t < threads; ++t) {
         try {
             helpers.emplace_back(work, t, [] { return true; });
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the calling thread does the rest
+        } catch (...) {
+            break;  // no thread (or no memory for one): the calling thread does the rest
         }
     }
     int reported = 0;

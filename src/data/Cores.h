@@ -21,7 +21,7 @@ struct ChosenCores {
 };
 
 // Runs task(i, thread) once for each i in 0 .. count − 1 on up to
-// CoreCount() threads. Each thread takes the next i in turn, so one
+// threads threads (the caller's per-thread buffers; CoreCount() read once). Each thread takes the next i in turn, so one
 // thread's tasks come in increasing order; thread is 0 on the calling
 // thread and 1, 2, … on the helpers (per-thread work buffers go by it).
 // between(done), when given, is called on the calling thread once per
@@ -29,7 +29,7 @@ struct ChosenCores {
 // its own for all finished by then, and for the rest once the helpers are
 // joined. false from it hands out no further task and makes the call
 // return false (tasks under way still finish).
-bool RunOnCores(int count, const std::function<void(int task, int thread)>& task,
+bool RunOnCores(int count, int threads, const std::function<void(int task, int thread)>& task,
                 const std::function<bool(int done)>& between = {});
 
 }  // namespace trevalon

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -207,7 +208,11 @@ TColor RasterCanvas::Pixel(int x, int y) const
     return FromRgb(image_.pixel(x, y));
 }
 
-void RasterCanvas::MoveTo(Coord x, Coord y) { pen_ = Hold(Point{x, y}); }
+void RasterCanvas::MoveTo(Coord x, Coord y)
+{
+    pen_ = Hold(Point{x, y});
+    ++penMoves_;
+}
 
 void RasterCanvas::LineTo(Coord x, Coord y)
 {
@@ -217,6 +222,7 @@ void RasterCanvas::LineTo(Coord x, Coord y)
 
 void RasterCanvas::PolylineTo(const Point* points, int n)
 {
+    penMoves_ += n > 0;
     if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
         SolidPolyline(n, [points](int i) { return Hold(points[i]); });
         return;
@@ -230,6 +236,7 @@ void RasterCanvas::PolylineTo(const Point* points, int n)
 
 void RasterCanvas::PolylineTo(const int* xs, const int* ys, int n)
 {
+    penMoves_ += n > 0;
     if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
         SolidPolyline(n, [xs, ys](int i) { return Point{xs[i], ys[i]}; });
         return;
@@ -411,14 +418,16 @@ bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
         layers.push_back(std::make_unique<RasterCanvas>(width, height));
         layers.back()->Image().fill(0u);
     }
-    std::vector<Point> ends(colours.size());  // the pen after each series
+    // The pen after each series that moved it.
+    std::vector<std::optional<Point>> ends(colours.size());
     const bool complete = RunOnCores(
-        count,
+        count, cores,
         [&](int s, int thread) {
             RasterCanvas& layer = *layers[static_cast<size_t>(thread)];
             layer.SetPenColor(FromRgb(static_cast<uint32_t>(s) + 1));
+            const uint64_t moves = layer.PenMoves();
             draw(layer, s);
-            ends[static_cast<size_t>(s)] = layer.PenPos();
+            if (layer.PenMoves() != moves) ends[static_cast<size_t>(s)] = layer.PenPos();
         },
         progress);
     if (!complete) return false;
@@ -436,7 +445,9 @@ bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
         }
     }
     canvas.SetPenColor(colours.back());
-    canvas.MoveTo(ends.back().x, ends.back().y);
+    // Where the last series that moved the pen left it; if none did, where it was.
+    const auto last = std::find_if(ends.rbegin(), ends.rend(), [](const auto& end) { return end.has_value(); });
+    if (last != ends.rend()) canvas.MoveTo((*last)->x, (*last)->y);
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     // The pixel at (x, y) as a TColor.
     TColor Pixel(int x, int y) const;
     Point PenPos() const { return pen_; }
+    // How often the pen was moved or drew: what a drawing did with it.
+    uint64_t PenMoves() const { return penMoves_; }
 
     void SetPenColor(TColor colour) override { penColour_ = colour; }
     TColor PenColor() const override { return penColour_; }
@@ -61,6 +63,7 @@ private:
     QImage image_;
     QFont font_;
     Point pen_{0, 0};
+    uint64_t penMoves_ = 0;
     TColor penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
@@ -83,9 +86,10 @@ private:
 // which may be another on another thread (it must only read what it shares
 // and draw only lines). progress(done) comes after each series, done = 1,
 // 2, … in turn, on the calling thread; false from it cancels (what is drawn
-// by then is left unspecified) and makes the call return false. On several cores with a solid one-pixel pen
-// the series are drawn side by side, to exactly the same picture; the pen
-// ends in the last colour where the last series left it.
+// by then is left unspecified) and makes the call return false. On several
+// cores with a solid one-pixel pen the series are drawn side by side, to
+// exactly the same picture; the pen ends in the last colour, where the last
+// series that moved it left it.
 bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
                 const std::function<void(ICanvas& c, int series)>& draw, const std::function<bool(int done)>& progress);
 

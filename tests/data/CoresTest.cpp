@@ -18,15 +18,21 @@ TEST(RunOnCores, EveryTaskOnceEachThreadInOrderReportsInTurn)
     for (int cores : {1, 2, 3}) {
         for (int count : {0, 1, 2, 50}) {
             SCOPED_TRACE(testing::Message() << cores << " cores, " << count << " tasks");
-            ChosenCores chosen(cores);
+            // More processors now than when the caller made its buffers.
+            ChosenCores chosen(cores + 1);
             std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
             std::vector<std::vector<int>> byThread(static_cast<size_t>(cores));
+            std::atomic<int> beyond{0};
             std::vector<int> reports;
             const auto caller = std::this_thread::get_id();
             const bool complete = RunOnCores(
-                count,
+                count, cores,
                 [&](int i, int thread) {
                     ++runs[static_cast<size_t>(i)];
+                    if (thread >= cores) {
+                        ++beyond;
+                        return;
+                    }
                     byThread[static_cast<size_t>(thread)].push_back(i);
                 },
                 [&](int done) {
@@ -35,6 +41,7 @@ TEST(RunOnCores, EveryTaskOnceEachThreadInOrderReportsInTurn)
                     return true;
                 });
             EXPECT_TRUE(complete);
+            EXPECT_EQ(beyond, 0);
             for (const auto& n : runs) EXPECT_EQ(n, 1);
             for (const auto& tasks : byThread) EXPECT_TRUE(std::is_sorted(tasks.begin(), tasks.end()));
             std::vector<int> inTurn(static_cast<size_t>(count));
@@ -56,7 +63,7 @@ TEST(RunOnCores, CancelStopsHandingOutAndAnErrorComesOutOnTheCaller)
         std::atomic<bool> cancelled{false};
         int reports = 0;
         EXPECT_FALSE(RunOnCores(
-            100,
+            100, cores,
             [&](int, int thread) {
                 ++started;
                 if (thread > 0) ++helping;
@@ -77,7 +84,7 @@ TEST(RunOnCores, CancelStopsHandingOutAndAnErrorComesOutOnTheCaller)
         // calling thread waits for it to start, and the error comes out
         // only once every thread is joined.
         std::atomic<bool> lastHelping{false};
-        EXPECT_THROW(RunOnCores(100,
+        EXPECT_THROW(RunOnCores(100, cores,
                                 [&](int i, int thread) {
                                     if (thread == cores - 1) {
                                         lastHelping = true;

@@ -271,7 +271,7 @@ TEST_F(Series, DrawSeriesOnSeveralCoresGivesThePictureOfOne)
             y.push_back(py);
             if (kind >= 995) (kind % 2 ? x : y).back() = kind % 3 ? nan : -inf;
             if (kind >= 8 && kind < 12) (kind % 2 ? x : y).back() = kind < 10 ? 1e30f : -800.0f;
-            if (s == 4) x.back() = nan;  // nothing placed
+            if (s == 4 || s == kSeries - 1) x.back() = nan;  // nothing placed, the pen left where it was
         }
     }
     colours[7] = colours[1];
