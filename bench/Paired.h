@@ -6,6 +6,7 @@
 // the wall clock also counts the time they take the processor away.
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -24,6 +25,12 @@ inline double Clock(clockid_t id)
     timespec t{};
     clock_gettime(id, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Elapsed seconds since a steady-clock point.
+inline double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 struct Timing {

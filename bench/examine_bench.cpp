@@ -10,6 +10,7 @@
 //   - a graph click on 100 channels x 1,000,000 data, all of them drawn,
 //     against FindClickedSample alone.
 // examine_bench [FILE] (FILE: the 100-channel record; made when missing).
+#include "Paired.h"
 #include "BenchWindows.h"
 
 #include "app/Program.h"
@@ -40,17 +41,10 @@
 
 using namespace trevalon;
 using Clock = std::chrono::steady_clock;
+using trevalon::bench::Median;
+using trevalon::bench::Seconds;
 
 namespace {
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double ThreadCpuSeconds()
 {
@@ -157,7 +151,6 @@ void Core()
            [&] { b.DeleteData(n / 2, static_cast<int>(numbers.size())); }, "one block");
     std::printf("  data left %d\n", left);
 }
-
 
 void Windows(const std::string& file)
 {

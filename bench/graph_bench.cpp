@@ -8,6 +8,8 @@
 // thread CPU time and of wall time (previous ÷ current).
 //
 // Then single DrawGraph calls of 1,000,000 points under Google Benchmark.
+#include "Paired.h"
+
 #include "graph/MyGraph.h"
 #include "toolkit/Fonts.h"
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 using namespace trevalon;
+using bench::Median;
 
 namespace {
 
@@ -236,13 +239,6 @@ Timing Draw99(TMyGraph& g, const Record& r, const Scales& s, bool usePrevious)
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     return {ThreadSeconds() - cpu0, wall};
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Mean length in pixels of the series' steps, to say what "noisy" means.

@@ -13,6 +13,7 @@
 //                                random moment: what is left
 //   record_bench memory FILE     (used by the others) one read in this
 //                                process: prints the growth of its peak RSS
+#include "Paired.h"
 #include "RecordGenerator.h"
 
 #include "data/Numbers.h"
@@ -38,20 +39,13 @@
 
 using namespace trevalon;
 using Clock = std::chrono::steady_clock;
+using trevalon::bench::Median;
+using trevalon::bench::Seconds;
 namespace fs = std::filesystem;
 
 extern char** environ;
 
 namespace {
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Runs a program with its output to /dev/null (or to out) and waits for it.
 int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
