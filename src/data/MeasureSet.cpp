@@ -86,6 +86,30 @@ void TMeasureSet::DeleteData(int k, int count)
     rows_.Erase(k + kHeaderRows - 1, count);
 }
 
+RowStore::Parked TMeasureSet::TakeOutData(int k, int count)
+{
+    ++revision_;
+    if (k < 1) throw std::out_of_range("data to take out lie outside the table");
+    return rows_.Park(k + kHeaderRows - 1, count);
+}
+
+RowStore::Parked TMeasureSet::TakeOutDataNumbers(const std::vector<int>& ks)
+{
+    ++revision_;
+    std::vector<int> rows(ks);
+    for (int& r : rows) {
+        if (r < 1) throw std::out_of_range("data to take out lie outside the table");
+        r += kHeaderRows - 1;
+    }
+    return rows_.ParkSorted(rows);
+}
+
+void TMeasureSet::PutBackData(RowStore::Parked id)
+{
+    ++revision_;
+    rows_.Unpark(id);
+}
+
 void TMeasureSet::SetHeaderRow(int row, std::vector<std::string> fields)
 {
     ++revision_;

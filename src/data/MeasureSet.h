@@ -81,6 +81,16 @@ public:
     // Removes the data of the given numbers (ascending, distinct, 1..N) in
     // one pass; the others move up in order.
     void DeleteDataNumbers(const std::vector<int>& ks);
+    // Data taken out as DeleteData and DeleteDataNumbers do, but kept (bytes
+    // where they lie) under a handle until put back or dropped.
+    RowStore::Parked TakeOutData(int k, int count);
+    RowStore::Parked TakeOutDataNumbers(const std::vector<int>& ks);
+    // Puts taken data back where they were; the data set must be as it was
+    // just after they were taken out. The handle is spent.
+    void PutBackData(RowStore::Parked id);
+    // Forgets taken data for good; the handle is spent.
+    void DropTakenData(RowStore::Parked id) { rows_.DropParked(id); }
+    const RowStore& Store() const { return rows_; }
     // Values of channel c at data k, k + 1, … (one text each), written at
     // once: fast for long runs.
     void SetValueTexts(int c, int k, const std::vector<std::string_view>& texts);

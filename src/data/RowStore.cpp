@@ -242,6 +242,8 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
     arenaLeft_ = std::exchange(other.arenaLeft_, 0);
     live_ = std::exchange(other.live_, 0);
     dead_ = std::exchange(other.dead_, 0);
+    parked_ = std::move(other.parked_);
+    other.parked_.clear();
     scratch_.clear();
     other.Clear();
     return *this;
@@ -566,6 +568,14 @@ void RowStore::SetRow(int i, std::string_view row)
 void RowStore::Reshape(int fieldCount)
 {
     const std::string_view empty = EmptyRow(fieldCount);
+    if (fieldCount <= 0) {  // no fields at all: every row is empty
+        for (int i = 0; i < size(); ++i) {
+            Forget(Entries()[i]);
+            Entries()[i] = PlainEntry(empty.data(), empty.size());
+        }
+        MaybeCompact();
+        return;
+    }
     for (int i = 0; i < size(); ++i) {
         const size_t have = FieldCount(i);
         const size_t want = static_cast<size_t>(std::max(fieldCount, 1));
@@ -616,27 +626,44 @@ void RowStore::MaybeCompact()
     if (dead_ > live_ && dead_ >= kCompactFrom) Compact();
 }
 
+uint64_t RowStore::Move(uint64_t e, char*& at)
+{
+    if (!(e & kEdited)) return e;
+    if (LenBits(e) != kChain) {
+        Copy(at, Ptr(e), LenBits(e));
+        const uint64_t moved = PlainEntry(at, LenBits(e)) | kEdited;
+        at += LenBits(e);
+        return moved;
+    }
+    for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next) {
+        Piece& piece = pieces_[k];
+        if (!piece.arena) continue;
+        Copy(at, piece.p, piece.len);
+        piece.p = at;
+        at += piece.len;
+    }
+    return e;
+}
+
+size_t RowStore::OwnedBytes(uint64_t e) const
+{
+    if (!(e & kEdited)) return 0;
+    if (LenBits(e) != kChain) return LenBits(e);
+    size_t bytes = 0;
+    for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next)
+        bytes += sizeof(Piece) + (pieces_[k].arena ? pieces_[k].len : 0);
+    return bytes;
+}
+
 void RowStore::Compact()
 {
     Bytes fresh(live_ + kArenaBlock);
     char* at = fresh.get();
     uint64_t* entries = Entries();
-    for (size_t i = 0; i < n_; ++i) {
-        const uint64_t e = entries[i];
-        if (!(e & kEdited)) continue;
-        if (LenBits(e) != kChain) {
-            Copy(at, Ptr(e), LenBits(e));
-            entries[i] = PlainEntry(at, LenBits(e)) | kEdited;
-            at += LenBits(e);
-        } else {
-            for (uint32_t k = static_cast<uint32_t>(e & kLowMask); k != kEnd; k = pieces_[k].next) {
-                Piece& piece = pieces_[k];
-                if (!piece.arena) continue;
-                Copy(at, piece.p, piece.len);
-                piece.p = at;
-                at += piece.len;
-            }
-        }
+    for (size_t i = 0; i < n_; ++i) entries[i] = Move(entries[i], at);
+    for (ParkedSet& set : parked_) {
+        if (!set.used) continue;
+        for (size_t i = 0; i < set.entries.size(); ++i) set.entries[i] = Move(set.entries[i], at);
     }
     arena_.clear();
     arenaLeft_ = fresh.size() - static_cast<size_t>(at - fresh.get());
@@ -667,8 +694,141 @@ void RowStore::EraseSorted(const std::vector<int>& indices)
     MaybeCompact();
 }
 
+RowStore::ParkedSet& RowStore::Slot(Parked id)
+{
+    if (id >= parked_.size() || !parked_[id].used) throw std::logic_error("no rows are parked under this handle");
+    return parked_[id];
+}
+
+const RowStore::ParkedSet& RowStore::Slot(Parked id) const
+{
+    return const_cast<RowStore*>(this)->Slot(id);
+}
+
+RowStore::Parked RowStore::NewSlot()
+{
+    for (size_t i = 0; i < parked_.size(); ++i) {
+        if (!parked_[i].used) {
+            parked_[i].used = true;
+            return static_cast<Parked>(i);
+        }
+    }
+    parked_.emplace_back();
+    parked_.back().used = true;
+    return static_cast<Parked>(parked_.size() - 1);
+}
+
+RowStore::Parked RowStore::Park(int first, int count)
+{
+    if (first < 0 || count < 0 || first > size() - count) throw std::out_of_range("rows to park lie outside the table");
+    const Parked id = NewSlot();
+    ParkedSet& set = parked_[id];
+    try {
+        set.entries.reserve(static_cast<size_t>(count));
+    } catch (...) {
+        set = ParkedSet{};
+        throw;
+    }
+    uint64_t* entries = Entries();
+    for (int i = first; i < first + count; ++i) set.entries.push_back(entries[i]);
+    set.first = first;
+    std::memmove(entries + first, entries + first + count, (n_ - static_cast<size_t>(first + count)) * sizeof *entries);
+    n_ -= static_cast<size_t>(count);
+    return id;
+}
+
+RowStore::Parked RowStore::ParkSorted(const std::vector<int>& indices)
+{
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] < 0 || indices[i] >= size() || (i > 0 && indices[i] <= indices[i - 1]))
+            throw std::out_of_range("rows to park are not ascending inside the table");
+    }
+    const Parked id = NewSlot();
+    ParkedSet& set = parked_[id];
+    try {
+        set.entries.reserve(indices.size());
+        set.at = indices;
+    } catch (...) {
+        set = ParkedSet{};
+        throw;
+    }
+    if (indices.empty()) return id;
+    uint64_t* entries = Entries();
+    size_t w = static_cast<size_t>(indices.front());
+    size_t next = 0;
+    for (size_t i = w; i < n_; ++i) {
+        if (next < indices.size() && static_cast<size_t>(indices[next]) == i) {
+            set.entries.push_back(entries[i]);
+            ++next;
+            continue;
+        }
+        entries[w++] = entries[i];
+    }
+    n_ = w;
+    return id;
+}
+
+void RowStore::Grow(size_t n)
+{
+    if (n > static_cast<size_t>(kMaxRows)) throw std::length_error("more rows than a table holds");
+    if (n > cap_) Reserve(std::max(n, cap_ + cap_ / 2));
+}
+
+void RowStore::Unpark(Parked id)
+{
+    ParkedSet& set = Slot(id);
+    const size_t m = set.entries.size();
+    if (set.at.empty() && static_cast<size_t>(set.first) > n_) throw std::logic_error("parked rows no longer fit the table");
+    if (!set.at.empty() && static_cast<size_t>(set.at.back()) >= n_ + m)
+        throw std::logic_error("parked rows no longer fit the table");
+    Grow(n_ + m);
+    uint64_t* entries = Entries();
+    if (set.at.empty()) {
+        const size_t first = static_cast<size_t>(set.first);
+        std::memmove(entries + first + m, entries + first, (n_ - first) * sizeof *entries);
+        for (size_t i = 0; i < m; ++i) entries[first + i] = set.entries[i];
+    } else {
+        // From the end: every row keeps or raises its index, so nothing is
+        // overwritten before it has moved; the rows below the first parked
+        // one stay where they are.
+        size_t from = n_;
+        for (size_t i = n_ + m, next = m; next > 0;) {
+            --i;
+            if (static_cast<size_t>(set.at[next - 1]) == i) {
+                entries[i] = set.entries[--next];
+            } else {
+                entries[i] = entries[--from];
+            }
+        }
+    }
+    n_ += m;
+    set = ParkedSet{};
+}
+
+void RowStore::DropParked(Parked id)
+{
+    ParkedSet& set = Slot(id);
+    for (size_t i = 0; i < set.entries.size(); ++i) Forget(set.entries[i]);
+    set = ParkedSet{};
+    MaybeCompact();
+}
+
+int RowStore::ParkedRows(Parked id) const
+{
+    return static_cast<int>(Slot(id).entries.size());
+}
+
+size_t RowStore::ParkedBytes(Parked id) const
+{
+    const ParkedSet& set = Slot(id);
+    size_t bytes = set.entries.HeldBytes() + set.at.capacity() * sizeof(int);
+    for (size_t i = 0; i < set.entries.size(); ++i) bytes += OwnedBytes(set.entries[i]);
+    return bytes;
+}
+
 void RowStore::Clear()
 {
+    parked_.clear();
     index_.reset();
     n_ = 0;
     cap_ = 0;
@@ -691,6 +851,7 @@ size_t RowStore::HeldBytes() const
                   scratch_.capacity();
     for (const Bytes& b : blocks_) held += b.size();
     for (const Bytes& b : arena_) held += b.size();
+    for (const ParkedSet& set : parked_) held += set.entries.HeldBytes() + set.at.capacity() * sizeof(int);
     return held;
 }
 

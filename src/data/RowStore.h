@@ -65,6 +65,10 @@ public:
         if (n_ * sizeof(T) == bytes_.size()) bytes_.Resize(std::max<size_t>(16, n_ * 2) * sizeof(T));
         data()[n_++] = v;
     }
+    void reserve(size_t n)
+    {
+        if (n * sizeof(T) > bytes_.size()) bytes_.Resize(n * sizeof(T));
+    }
     void clear()
     {
         bytes_.reset();
@@ -157,6 +161,22 @@ public:
     void EraseSorted(const std::vector<int>& indices);
     void Clear();
 
+    // --- Rows taken out and put back (the undo of a deletion)
+    // Takes rows out of the table as Erase and EraseSorted do, but keeps
+    // them, bytes where they lie, until they are put back or dropped.
+    using Parked = uint32_t;
+    Parked Park(int first, int count);
+    Parked ParkSorted(const std::vector<int>& indices);
+    // Puts parked rows back at the places they were taken from (the table
+    // must be as it was just after they were taken); the handle is spent.
+    void Unpark(Parked id);
+    // Forgets parked rows for good; the handle is spent.
+    void DropParked(Parked id);
+    // Rows held under a handle, and the bytes they keep alive besides the
+    // file's blocks (their index entries and edited bytes).
+    int ParkedRows(Parked id) const;
+    size_t ParkedBytes(Parked id) const;
+
     // Bytes this store holds from the system: blocks, arena, index, pieces.
     size_t HeldBytes() const;
     // Bytes of the edit arena not used by any row (reclaimed by compaction).
@@ -203,6 +223,22 @@ private:
     void Put(int i, size_t len, Fill fill);
     void MaybeCompact();
     void Compact();
+    // Copies the arena bytes of an edited entry to at; returns the entry
+    // pointing there and advances at.
+    uint64_t Move(uint64_t e, char*& at);
+    // Arena bytes an edited entry owns.
+    size_t OwnedBytes(uint64_t e) const;
+    struct ParkedSet {
+        PodArray<uint64_t> entries;
+        std::vector<int> at;  // their indices, ascending; empty for a run
+        int first = 0;        // index of the first, for a run
+        bool used = false;
+    };
+    ParkedSet& Slot(Parked id);
+    const ParkedSet& Slot(Parked id) const;
+    Parked NewSlot();
+    // Room for n rows in all, ahead of inserting.
+    void Grow(size_t n);
 
     Bytes index_;
     size_t n_ = 0;
@@ -215,6 +251,7 @@ private:
     size_t arenaLeft_ = 0;
     size_t live_ = 0;  // arena bytes used by rows
     size_t dead_ = 0;  // arena bytes no row uses
+    std::vector<ParkedSet> parked_;  // parked rows count as live
     mutable std::string scratch_;
 };
 

@@ -17,6 +17,7 @@ const char* ReasonText(Refusal reason)
 {
     switch (reason) {
     case Refusal::NoChannel: return "no channel picked";
+    case Refusal::NoPoint: return "no sample picked";
     case Refusal::DeletionRange: return "deletion range outside the data";
     case Refusal::InterpolationRange: return "no sample between the interpolation ends";
     case Refusal::AdditionRange: return "addition range of fewer than two samples";
@@ -76,29 +77,13 @@ void WriteRun(TMeasureSet& set, int channel, int first, const std::vector<float>
         Write(set, channel, first, values.front());
         return;
     }
-    std::string joined;
-    joined.reserve(values.size() * 12);
-    std::vector<size_t> ends(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        joined.append(FourDecimalsText(values[i]).text);
-        ends[i] = joined.size();
-    }
-    std::vector<std::string_view> texts(values.size());
-    size_t start = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        texts[i] = std::string_view(joined).substr(start, ends[i] - start);
-        start = ends[i];
-    }
-    set.SetValueTexts(channel, first, texts);
+    set.SetValueTexts(channel, first, FormatValues(values).texts);
 }
 
-void FillUndo(TUndoRecord& undo, int channel, int first, std::vector<float> old)
+void Apply(TMeasureSet& set, TUndoRecord& undo, const TCorrection& plan)
 {
-    undo.count = static_cast<int>(old.size());
-    undo.values = std::move(old);
-    undo.firstData = first;
-    undo.channel = channel;
-    undo.ready = true;
+    FillUndo(undo, plan);
+    WriteRun(set, plan.channel, plan.first, plan.values);
 }
 
 }  // namespace
@@ -140,20 +125,48 @@ void DeleteDataRow(TMeasureSet& set, int k)
     DeleteDataRows(set, k, k);
 }
 
-void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k)
+TFourDecimalTexts FormatValues(const std::vector<float>& values)
+{
+    TFourDecimalTexts out;
+    out.joined.reserve(values.size() * 12);
+    std::vector<size_t> ends(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        out.joined.append(FourDecimalsText(values[i]).text);
+        ends[i] = out.joined.size();
+    }
+    out.texts.resize(values.size());
+    size_t start = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        out.texts[i] = std::string_view(out.joined).substr(start, ends[i] - start);
+        start = ends[i];
+    }
+    return out;
+}
+
+void FillUndo(TUndoRecord& undo, const TCorrection& plan)
+{
+    std::vector<float> old(plan.old);
+    undo.count = static_cast<int>(old.size());
+    undo.values = std::move(old);
+    undo.firstData = plan.first;
+    undo.channel = plan.channel;
+    undo.ready = true;
+}
+
+TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k)
 {
     RequireChannel(set, channel);
+    if (k == 0) throw CorrectionRefused(Refusal::NoPoint);
     if (!Inside(set, k)) throw CorrectionRefused(Refusal::OutsideData);
     if (!Inside(set, int64_t{k} - 1) || !Inside(set, int64_t{k} + 1)) throw CorrectionRefused(Refusal::MissingNeighbour);
     const float a = Read(set, channel, k - 1);
     const float b = Read(set, channel, k + 1);
     const float old = Read(set, channel, k);
     const float mean = Single((double{a} + double{b}) * 0.5);
-    FillUndo(undo, channel, k, {old});
-    Write(set, channel, k, mean);
+    return {channel, k, {old}, {mean}, 0};
 }
 
-void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after)
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after)
 {
     RequireChannel(set, channel);
     const int64_t m = int64_t{after} - before;
@@ -166,12 +179,11 @@ void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int befor
     const double d = Single((y1 - y0) / static_cast<double>(m));
     std::vector<float> line(static_cast<size_t>(count));
     for (int s = 1; s <= count; ++s) line[static_cast<size_t>(s - 1)] = Single(y0 + s * d);
-    FillUndo(undo, channel, before + 1, std::move(old));
-    WriteRun(set, channel, before + 1, line);
+    return {channel, before + 1, std::move(old), std::move(line), 0};
 }
 
-float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
-                  std::string_view constantText, bool automatic)
+TCorrection PlanAddConstant(const TMeasureSet& set, int channel, int first, int last, std::string_view constantText,
+                            bool automatic)
 {
     RequireChannel(set, channel);
     if (last <= first) throw CorrectionRefused(Refusal::AdditionRange);
@@ -192,18 +204,42 @@ float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, i
         const double v = old[static_cast<size_t>(q)];
         added[static_cast<size_t>(q)] = automatic ? Single((v + c) + q * d) : Single(v + c);
     }
-    FillUndo(undo, channel, first, std::move(old));
-    WriteRun(set, channel, first, added);
-    return c;
+    return {channel, first, std::move(old), std::move(added), c};
 }
 
-bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel)
+bool PlanRestore(const TMeasureSet& set, const TUndoRecord& undo, int channel, TCorrection& plan)
 {
     if (!undo.ready || undo.channel != channel || !ChannelUsable(set, channel) || undo.count < 1 ||
         static_cast<size_t>(undo.count) != undo.values.size())
         return false;
     if (!Inside(set, undo.firstData) || !Inside(set, int64_t{undo.firstData} + undo.count - 1)) return false;
-    WriteRun(set, channel, undo.firstData, undo.values);
+    plan = {channel, undo.firstData, {}, undo.values, 0};
+    return true;
+}
+
+void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k)
+{
+    Apply(set, undo, PlanInterpolatePoint(set, channel, k));
+}
+
+void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after)
+{
+    Apply(set, undo, PlanInterpolateRows(set, channel, before, after));
+}
+
+float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
+                  std::string_view constantText, bool automatic)
+{
+    const TCorrection plan = PlanAddConstant(set, channel, first, last, constantText, automatic);
+    Apply(set, undo, plan);
+    return plan.constant;
+}
+
+bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel)
+{
+    TCorrection plan;
+    if (!PlanRestore(set, undo, channel, plan)) return false;
+    WriteRun(set, channel, plan.first, plan.values);
     return true;
 }
 

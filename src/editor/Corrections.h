@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trevalon {
 
@@ -21,6 +22,7 @@ class TMeasureSet;
 
 enum class Refusal {
     NoChannel,           // no point picked yet (channel 0) or a channel the record lacks
+    NoPoint,             // the picked sample is gone (deleted, or another record loaded)
     DeletionRange,       // not 1 <= first <= last <= N
     InterpolationRange,  // no sample strictly between the two ends
     AdditionRange,       // the last data is not after the first
@@ -53,6 +55,34 @@ bool DeletionRangeValid(const TMeasureSet& set, int first, int last);
 // Removes data first..last; later data move up and N drops.
 void DeleteDataRows(TMeasureSet& set, int first, int last);
 void DeleteDataRow(TMeasureSet& set, int k);
+
+// A correction worked out and not yet written: data first, first + 1, …
+// of the channel get the values; old holds what they are now.
+struct TCorrection {
+    int channel = 0;
+    int first = 0;
+    std::vector<float> old;
+    std::vector<float> values;
+    float constant = 0;  // the constant an addition used
+};
+
+// The corrections below, worked out without writing; refusals and
+// conversion errors are raised here.
+TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k);
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after);
+TCorrection PlanAddConstant(const TMeasureSet& set, int channel, int first, int last, std::string_view constantText,
+                            bool automatic);
+// The undo record written back; false (and nothing planned) when it is not
+// ready or does not belong to this channel and to rows that exist.
+bool PlanRestore(const TMeasureSet& set, const TUndoRecord& undo, int channel, TCorrection& plan);
+// The "%.4f" texts of the planned values, joined in one buffer.
+struct TFourDecimalTexts {
+    std::string joined;
+    std::vector<std::string_view> texts;
+};
+TFourDecimalTexts FormatValues(const std::vector<float>& values);
+// The undo record holding the plan's old values.
+void FillUndo(TUndoRecord& undo, const TCorrection& plan);
 
 // Data k of the channel becomes the mean of data k - 1 and k + 1; the undo
 // record gets the old value. Data 1 and N lack a neighbour.

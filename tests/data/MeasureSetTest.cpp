@@ -82,6 +82,11 @@ TEST(MeasureSet, ChangingCountsReshapesTheTable)
     EXPECT_EQ(set.DataLine(1), "a,");
     set.SetChannelCount(4);
     EXPECT_EQ(set.DataLine(1), "a,,,");
+    set.SetChannelCount(0);  // no channel: no field left in any row
+    EXPECT_EQ(set.DataLine(1), "");
+    EXPECT_EQ(set.Cell(0, 0), "");
+    set.SetChannelCount(4);
+    EXPECT_EQ(set.DataLine(1), ",,,");
     set.SetDataCount(3);
     EXPECT_EQ(set.DataLine(3), ",,,");
     set.SetDataCount(1);
@@ -155,7 +160,7 @@ TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
         // Without reuse the passes would leave about 20 and 200 MB behind.
         EXPECT_LE(set.Rows().HeldBytes(), settled + (16u << 20));
         for (int k = 1; k <= 1000; ++k) {
-            for (int ch = 1; ch <= 100; ch += 7) {
+            for (int ch = 1; ch <= 100; ch += ch == 99 ? 1 : 7) {  // 1, 8, … 99 and the last
                 const bool changed = (k - 1) % c.everyNth == 0 && ch <= c.channels;
                 ASSERT_EQ(set.ValueText(ch, k), changed ? texts[(c.passes - 1 + ch) % 4] : "") << ch << " " << k;
             }
@@ -164,6 +169,76 @@ TEST(MeasureSet, RepeatedCorrectionsDoNotGrowMemory)
         EXPECT_EQ(set.ValueText(1, 1), c.everyNth == 1 ? texts[(c.passes - 1 + 1) % 4] : "");
         EXPECT_EQ(set.ValueText(1, 2), texts[(c.passes - 1 + 1) % 4]);
     }
+}
+
+// Rows taken out by a deletion come back with their exact bytes, whatever
+// they are made of (a file's bytes, a short line's carried fields, an
+// edited row, a row cut around edits), also after the arena was compacted
+// while they were out.
+TEST(MeasureSet, TakenDataComeBackExactly)
+{
+    static char kLines[] = "1,2,3|4||5,6|7,8,9";
+    auto build = [](TMeasureSet& set) {
+        set.SetChannelCount(3);
+        set.SetDataCount(0);
+        RowStore& rows = set.Rows();
+        rows.AppendRef(kLines, 5);                   // data 1: "1,2,3"
+        rows.AppendShort(kLines + 6, 1, 1, 3, 4);    // data 2: "4,2,3"
+        rows.AppendShort(kLines + 8, 0, 1, 3, 5);    // data 3: ",2,3"
+        rows.AppendShort(kLines + 9, 3, 2, 3, 6);    // data 4: "5,6,3"
+        rows.AppendRef(kLines + 13, 5);              // data 5: "7,8,9"
+        for (int k = 6; k <= 12; ++k) rows.AppendRef(kLines + 13, 5);
+        set.SetValueText(2, 5, "eight");             // cut around the edit
+        rows.SetRow(6 + 3, "a,b,c");
+        set.SetValueText(1, 6, "x");                 // data 6: copied whole, then changed
+        set.SetValueText(3, 3, "thirty");            // a short line edited
+    };
+    auto lines = [](const TMeasureSet& set) {
+        std::vector<std::string> out;
+        for (int k = 1; k <= set.DataCount(); ++k) out.emplace_back(set.DataLine(k));
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<int> taken;  // data numbers; a run when consecutive and `run`
+        bool run;
+    } cases[] = {{"a run from the first", {1, 2, 3}, true},
+                 {"a run at the end", {10, 11, 12}, true},
+                 {"scattered", {2, 3, 5, 6, 12}, false},
+                 {"every one", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureSet set;
+        build(set);
+        const std::vector<std::string> before = lines(set);
+        const RowStore::Parked id =
+            c.run ? set.TakeOutData(c.taken.front(), static_cast<int>(c.taken.size())) : set.TakeOutDataNumbers(c.taken);
+        std::vector<std::string> expected;
+        for (int k = 1; k <= 12; ++k)
+            if (std::find(c.taken.begin(), c.taken.end(), k) == c.taken.end()) expected.push_back(before[k - 1]);
+        EXPECT_EQ(lines(set), expected);
+        EXPECT_EQ(set.Store().ParkedRows(id), static_cast<int>(c.taken.size()));
+        // Enough dead arena bytes to compact it, written into rows not taken
+        // (and then put back as they were).
+        if (set.DataCount() > 0) {
+            const std::string saved(set.ValueText(1, 1));
+            const std::string big(1 << 20, 'z');
+            for (int pass = 0; pass < 20; ++pass) set.SetValueText(1, 1, big + std::to_string(pass));
+            set.SetValueText(1, 1, saved);
+            EXPECT_LT(set.Rows().DeadBytes(), size_t{8} << 20);  // it was compacted
+        }
+        set.PutBackData(id);
+        EXPECT_EQ(lines(set), before);
+        EXPECT_THROW(set.PutBackData(id), std::logic_error);  // spent
+    }
+    // Dropped rows give their edited bytes back.
+    TMeasureSet set;
+    build(set);
+    const RowStore::Parked id = set.TakeOutData(5, 2);
+    EXPECT_GT(set.Store().ParkedBytes(id), 16u);
+    set.DropTakenData(id);
+    EXPECT_EQ(set.DataCount(), 10);
+    EXPECT_EQ(set.DataLine(5), "7,8,9");
 }
 
 // Released bytes of a mapped block read as zeros: exactly the whole pages

@@ -227,7 +227,7 @@ TEST(Corrections, RefusalsChangeNothing)
         {"point at data 1", [](S& s, U& u) { InterpolatePoint(s, u, 2, 1); }, Refusal::MissingNeighbour},
         {"point at data N", [](S& s, U& u) { InterpolatePoint(s, u, 2, 10); }, Refusal::MissingNeighbour},
         {"point beyond N", [](S& s, U& u) { InterpolatePoint(s, u, 2, 11); }, Refusal::OutsideData},
-        {"point at 0", [](S& s, U& u) { InterpolatePoint(s, u, 2, 0); }, Refusal::OutsideData},
+        {"point at 0 (the pick ended)", [](S& s, U& u) { InterpolatePoint(s, u, 2, 0); }, Refusal::NoPoint},
         {"range, no channel", [](S& s, U& u) { InterpolateRows(s, u, 0, 2, 5); }, Refusal::NoChannel},
         {"range, adjacent ends", [](S& s, U& u) { InterpolateRows(s, u, 2, 5, 6); }, Refusal::InterpolationRange},
         {"range, reversed", [](S& s, U& u) { InterpolateRows(s, u, 2, 6, 3); }, Refusal::InterpolationRange},

@@ -1,0 +1,246 @@
+#include "EditSession.h"
+
+#include "data/MeasureSet.h"
+#include "editor/Corrections.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace trevalon {
+
+TEditSession::TEditSession(TMeasureSet& data, size_t historyBound) : data_(data), history_(data, historyBound) {}
+
+TEditSession::~TEditSession() = default;
+
+void TEditSession::AddListener(IEditListener* listener) { listeners_.push_back(listener); }
+
+void TEditSession::RemoveListener(IEditListener* listener) { std::erase(listeners_, listener); }
+
+template <typename F>
+void TEditSession::Notify(F f)
+{
+    const std::vector<IEditListener*> listeners = listeners_;  // one may leave while told
+    for (IEditListener* l : listeners) f(*l);
+}
+
+void TEditSession::Mark(TMark mark)
+{
+    data_.SetModified(Modified());
+    Notify([&](IEditListener& l) { l.Marked(mark); });
+}
+
+void TEditSession::TakeRecord(TMeasureSet&& fresh)
+{
+    TChange change;
+    change.cause = TChange::Cause::Loaded;
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    history_.Clear();  // its parked rows belong to the record that goes
+    data_.TakeRecord(std::move(fresh));
+    forced_ = false;
+    restore_ = TUndoRecord{};
+    pickedData_ = 0;
+    editChannel_ = 0;
+    armed_ = false;
+    Notify([&](IEditListener& l) { l.AfterChange(change); });
+    Notify([](IEditListener& l) { l.PickChanged(); });
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
+    Mark(TMark::Loaded);
+}
+
+// --- The pick --------------------------------------------------------------------
+
+void TEditSession::Pick(int channel, int k)
+{
+    if (editChannel_ != channel) DropRestoreRecord();  // its values are another channel's
+    pickedData_ = k;
+    editChannel_ = channel;
+    armed_ = true;
+    Notify([](IEditListener& l) { l.PickChanged(); });
+}
+
+void TEditSession::Disarm()
+{
+    armed_ = false;
+    Notify([](IEditListener& l) { l.PickChanged(); });
+}
+
+void TEditSession::FollowRows(const TRowChange& rows)
+{
+    if (rows.kind == TRowChange::Kind::None || pickedData_ == 0) return;
+    const int moved = rows.Follow(pickedData_);
+    if (moved == pickedData_) return;
+    pickedData_ = moved;
+    if (moved == 0) armed_ = false;  // the picked sample is gone
+    Notify([](IEditListener& l) { l.PickChanged(); });
+}
+
+// --- Changes ---------------------------------------------------------------------
+
+void TEditSession::Record(THistoryEntry entry, TChange change)
+{
+    // Listeners were told before the entry wrote (BeforeChange).
+    history_.Push(std::move(entry));
+    Notify([&](IEditListener& l) { l.AfterChange(change); });
+    FollowRows(change.rows);
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
+    Mark(change.kind == EditKind::Typed          ? TMark::Typed
+         : change.kind == EditKind::RemoveListed ? TMark::RunRemoval
+                                                 : TMark::Correction);
+}
+
+void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore)
+{
+    const int count = static_cast<int>(plan.values.size());
+    const TFourDecimalTexts texts = FormatValues(plan.values);
+    TChange change;
+    change.kind = kind;
+    change.channel = plan.channel;
+    change.first = plan.first;
+    change.last = plan.first + count - 1;
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, plan.channel, {{plan.first, count}}, texts.texts);
+    if (fillRestore) FillUndo(restore_, plan);
+    Record(std::move(entry), change);
+}
+
+void TEditSession::Type(int channel, int k, std::string_view text)
+{
+    if (channel < 1 || channel > data_.ChannelCount() || k < 1 || k > data_.DataCount())
+        throw CorrectionRefused(Refusal::OutsideData);
+    if (text.find(',') != std::string_view::npos) throw std::invalid_argument("a value cannot hold a comma");
+    if (data_.ValueText(channel, k) == text) return;
+    TChange change;
+    change.kind = EditKind::Typed;
+    change.channel = channel;
+    change.first = change.last = k;
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    Record(THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}), change);
+}
+
+void TEditSession::InterpolatePoint(int channel, int k)
+{
+    WritePlanned(EditKind::Point, PlanInterpolatePoint(data_, channel, k), true);
+}
+
+void TEditSession::InterpolateRows(int channel, int before, int after)
+{
+    WritePlanned(EditKind::Rows, PlanInterpolateRows(data_, channel, before, after), true);
+}
+
+float TEditSession::AddConstant(int channel, int first, int last, std::string_view constantText, bool automatic)
+{
+    const TCorrection plan = PlanAddConstant(data_, channel, first, last, constantText, automatic);
+    WritePlanned(EditKind::Addition, plan, true);
+    return plan.constant;
+}
+
+bool TEditSession::Restore(int channel)
+{
+    TCorrection plan;
+    const bool writes = PlanRestore(data_, restore_, channel, plan);
+    if (writes) WritePlanned(EditKind::Restore, plan, false);
+    DropRestoreRecord();
+    return writes;
+}
+
+void TEditSession::DeleteRows(int first, int last)
+{
+    if (!DeletionRangeValid(data_, first, last)) throw CorrectionRefused(Refusal::DeletionRange);
+    TChange change;
+    change.kind = EditKind::DeleteRows;
+    change.rows.kind = TRowChange::Kind::Removed;
+    change.rows.first = first;
+    change.rows.count = last - first + 1;
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    THistoryEntry entry = THistoryEntry::RemoveRun(data_, first, last);
+    DropRestoreRecord();  // its values belong to rows that have moved
+    Record(std::move(entry), change);
+}
+
+int TEditSession::RemoveListed(std::vector<int> numbers)
+{
+    const int n = data_.DataCount();
+    std::erase_if(numbers, [n](int k) { return k < 1 || k > n; });
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (numbers.empty()) {  // nothing listed is left: marked, as a removal is
+        forced_ = true;
+        Mark(TMark::RunRemoval);
+        return n;
+    }
+    TChange change;
+    change.kind = EditKind::RemoveListed;
+    change.rows.kind = TRowChange::Kind::Removed;
+    // The entry keeps the numbers; the notice points at a copy that lives
+    // until the listeners are told.
+    const std::vector<int> told = numbers;
+    change.rows.numbers = &told;
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    THistoryEntry entry = THistoryEntry::RemoveNumbers(data_, std::move(numbers));
+    DropRestoreRecord();
+    Record(std::move(entry), change);
+    return data_.DataCount();
+}
+
+void TEditSession::MarkModified()
+{
+    forced_ = true;
+    Mark(TMark::Correction);
+}
+
+void TEditSession::DropRestoreRecord()
+{
+    if (!restore_.ready && restore_.values.empty()) return;
+    restore_ = TUndoRecord{};
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
+}
+
+// --- History ---------------------------------------------------------------------
+
+void TEditSession::Step(bool undo)
+{
+    if (undo ? !history_.CanUndo() : !history_.CanRedo()) return;
+    const THistoryEntry& next = history_.Entry(undo ? history_.Position() - 1 : history_.Position());
+    TChange change;
+    change.cause = undo ? TChange::Cause::Undone : TChange::Cause::Redone;
+    change.kind = next.Kind();
+    change.channel = next.Channel();
+    const THistoryInfo info = next.Info();
+    if (!next.MovesRows()) {
+        change.first = info.first;
+        change.last = info.last;
+    }
+    change.rows = next.RowChange(!undo);
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    if (undo) {
+        history_.Undo();
+    } else {
+        history_.Redo();
+    }
+    // "戻す" never writes where its values did not come from.
+    if (next.MovesRows() || next.Channel() == restore_.channel) DropRestoreRecord();
+    Notify([&](IEditListener& l) { l.AfterChange(change); });
+    FollowRows(change.rows);
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
+    Mark(Modified() ? TMark::Correction : TMark::BackToClean);
+}
+
+void TEditSession::Undo() { Step(true); }
+void TEditSession::Redo() { Step(false); }
+
+void TEditSession::GoTo(int position)
+{
+    position = std::clamp(position, 0, history_.Size());
+    while (history_.Position() > position) Step(true);
+    while (history_.Position() < position) Step(false);
+}
+
+void TEditSession::Saved()
+{
+    history_.MarkClean();
+    forced_ = false;
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
+    Mark(TMark::Saved);
+}
+
+}  // namespace trevalon

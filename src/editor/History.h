@@ -1,0 +1,171 @@
+#pragma once
+// The changes of one record, each able to undo and redo itself exactly.
+//
+// A value change keeps the texts that are not in the table at the moment:
+// the replaced ones while it is done, the written ones while it is undone;
+// undo and redo both swap them with the table's. A deletion keeps the
+// removed rows where their bytes already lie (the row store parks them)
+// while it is done, and only their places while it is undone. So a history
+// costs no copy of the record.
+
+#include "data/RowStore.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevalon {
+
+class TMeasureSet;
+
+enum class EditKind {
+    Typed,         // a value typed into the table
+    Point,         // single-point interpolation
+    Rows,          // range interpolation
+    Addition,      // constant addition
+    Restore,       // "戻す"
+    DeleteRows,    // row deletion, a range or the popup's row
+    RemoveListed,  // identical-run removal
+};
+
+// Data first .. first + count − 1.
+struct TSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// What a change did to the data rows, for whoever shows them or holds a
+// data number.
+struct TRowChange {
+    enum class Kind { None, Removed, Inserted };
+    Kind kind = Kind::None;
+    int first = 0;  // a run of data first .. first + count − 1, when numbers is null
+    int count = 0;
+    // Or these data numbers, ascending: numbered before the change when
+    // removed, after it when inserted.
+    const std::vector<int>* numbers = nullptr;
+
+    // Where data k (numbered before the change) is after it; 0 when it was
+    // removed. Keeps 0 as 0.
+    int Follow(int k) const;
+    // The same, but a removed data gives the one that moved into its place,
+    // within 1..n (n: the data count after the change).
+    int FollowOrNext(int k, int n) const;
+    int Rows() const { return numbers ? static_cast<int>(numbers->size()) : count; }
+};
+
+// What a history window or a menu shows of an entry.
+struct THistoryInfo {
+    EditKind kind = EditKind::Typed;
+    int channel = 0;  // 0 for a row change
+    int first = 0;    // the data written or removed, numbered as when the change was made
+    int last = 0;
+    int count = 0;    // values written, or rows removed
+    int64_t time = 0; // milliseconds since 1970, when the change was made
+};
+
+class THistoryEntry {
+public:
+    // Writes the texts into data spans of the channel (texts in span
+    // order) and keeps the ones they replace.
+    static THistoryEntry WriteValues(TMeasureSet& set, EditKind kind, int channel, std::vector<TSpan> spans,
+                                     const std::vector<std::string_view>& texts);
+    // Removes data first..last, or the given data numbers (ascending,
+    // distinct, 1..N), keeping the rows.
+    static THistoryEntry RemoveRun(TMeasureSet& set, int first, int last);
+    static THistoryEntry RemoveNumbers(TMeasureSet& set, std::vector<int> numbers);
+
+    THistoryEntry(THistoryEntry&&) noexcept;
+    THistoryEntry& operator=(THistoryEntry&&) noexcept;
+    THistoryEntry(const THistoryEntry&) = delete;
+    THistoryEntry& operator=(const THistoryEntry&) = delete;
+    ~THistoryEntry() = default;
+
+    // The table must be as just after the change (Undo) or just before it
+    // (Redo).
+    void Undo(TMeasureSet& set);
+    void Redo(TMeasureSet& set);
+    // Gives back what the entry keeps in the row store; call before it is
+    // destroyed while the record it belongs to lives.
+    void Release(TMeasureSet& set);
+
+    EditKind Kind() const { return kind_; }
+    int Channel() const { return channel_; }
+    const std::vector<TSpan>& Spans() const { return spans_; }
+    bool MovesRows() const { return kind_ == EditKind::DeleteRows || kind_ == EditKind::RemoveListed; }
+    // What the change does to the rows when made or redone (undone: false).
+    TRowChange RowChange(bool done) const;
+    THistoryInfo Info() const;
+    // Bytes the entry keeps: texts, places, parked rows' index and edits.
+    size_t KeptBytes(const TMeasureSet& set) const;
+
+private:
+    THistoryEntry() = default;
+    void SwapTexts(TMeasureSet& set);
+
+    EditKind kind_ = EditKind::Typed;
+    int channel_ = 0;
+    std::vector<TSpan> spans_;    // values written, or the run of rows removed
+    std::vector<int> numbers_;    // the data numbers removed, for RemoveListed
+    std::string texts_;           // the texts not in the table now, in span order
+    std::vector<uint32_t> ends_;  // where each of them ends in texts_
+    RowStore::Parked parked_ = 0;
+    bool holdsRows_ = false;      // parked_ names rows taken out
+    int64_t time_ = 0;
+};
+
+// Entries in order and the current point (the number of entries done).
+// Bounded by the bytes the entries keep: the oldest go first, never the
+// newest. The clean point is the position the saved file (or the loaded
+// one) matches; -1 when no position does any more.
+class THistory {
+public:
+    THistory(TMeasureSet& set, size_t bound) : set_(set), bound_(bound) {}
+    ~THistory() { Clear(); }
+    THistory(const THistory&) = delete;
+    THistory& operator=(const THistory&) = delete;
+
+    int Size() const { return static_cast<int>(entries_.size()); }
+    int Position() const { return position_; }
+    const THistoryEntry& Entry(int i) const { return entries_[static_cast<size_t>(i)]; }
+    bool CanUndo() const { return position_ > 0; }
+    bool CanRedo() const { return position_ < Size(); }
+
+    // A change just made: what could be redone goes, the entry is the
+    // newest, and the oldest go while the bound is passed.
+    void Push(THistoryEntry entry);
+    // Undoes the entry before the position, or redoes the one at it.
+    THistoryEntry& Undo();
+    THistoryEntry& Redo();
+    // Forgets every entry (before the record goes).
+    void Clear();
+
+    int Clean() const { return clean_; }
+    bool AtClean() const { return clean_ == position_; }
+    void MarkClean() { clean_ = position_; }
+
+    // Entries dropped so far by the bound.
+    int Dropped() const { return dropped_; }
+    size_t KeptBytes() const { return kept_; }
+    size_t Bound() const { return bound_; }
+
+private:
+    TMeasureSet& set_;
+    size_t bound_;
+    std::vector<THistoryEntry> entries_;
+    std::vector<size_t> sizes_;  // each entry's kept bytes when last counted
+    int position_ = 0;
+    int clean_ = 0;
+    int dropped_ = 0;
+    size_t kept_ = 0;
+    void Recount(int i);
+};
+
+// The entry as a menu and the history window name it:
+// "行間補間 223 ～ 232（2 チャンネル）", "行削除 10", "同一データ削除 15 行".
+std::string HistoryTitle(const THistoryInfo& info);
+// The kind alone: "行間補間".
+std::string KindName(EditKind kind);
+
+}  // namespace trevalon
