@@ -121,8 +121,7 @@ int main(int argc, char* argv[])
                 bench::RssMiB());
 
     const int channel = 50;
-    list.State.editChannel = channel;
-    list.State.pickedData = 500000;
+    list.Session().Pick(channel, 500000);
     list.MoveToData(500000);
     QApplication::processEvents();
 

@@ -45,11 +45,20 @@ TProgram::TProgram()
     QApplication::setWindowIcon(QIcon::fromTheme("trevalon", QIcon(QPixmap::fromImage(ProgramIconPicture()))));
     InstallFontSubstitutes();
     Windows.Data = &Data;
-    new TOpen(Windows);
-    new TDataList(Windows);
-    new TValue(Windows);
+    Windows.Session = &Session;
+    TOpen* open = new TOpen(Windows);
+    Windows.DataList = new TDataList(Session);
+    Windows.Value = new TValue(Session, *Windows.DataList);
     new TVersion(Windows);
-    new TSimuDel(Windows);
+    Windows.SimuDel = new TSimuDel(Session, *Windows.DataList);
+    // The data table window pages and redraws the main window's graph and
+    // opens the identical-run window through it.
+    TDataListLinks& links = Windows.DataList->Links;
+    links.redisplay = [open] { open->Redisplay(); };
+    links.previous = [open] { open->Button5Click(); };
+    links.next = [open] { open->Button3Click(); };
+    links.identical = [open] { open->BtnEraiseClick(); };
+    links.refresh = [open] { open->Refresh(); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
     drop_->Watch(Windows.Open);
     drop_->Watch(Windows.DataList);

@@ -1,9 +1,10 @@
 #pragma once
-// The run: the data set and the five windows, created in their fixed order;
+// The run: the data set, its edit session and the five windows, created in their fixed order;
 // only the main window is shown. Also what the command line asks for.
 
 #include "app/Windows.h"
 #include "data/MeasureSet.h"
+#include "editor/EditSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ public:
     void OpenDropped(const QString& file);
 
     TMeasureSet Data;
+    TEditSession Session{Data};
     TWindows Windows;
 
 private:

@@ -71,10 +71,9 @@ bool TOpen::LoadFile(const QString& path)
         return false;
     }
     if (!complete) return false;
-    w_.DataList->Model()->BeginReset();
-    data.TakeRecord(std::move(fresh));
-    w_.DataList->Model()->EndReset();
-    w_.DataList->RecordLoaded();
+    // An empty history, no pick, the table view reset: the session tells
+    // every window.
+    w_.Session->TakeRecord(std::move(fresh));
 
     data.SetFileName(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
     Label4->SetText(path);
@@ -92,7 +91,7 @@ bool TOpen::LoadFile(const QString& path)
     StepWindow.Reset(data.DataCount());
     SetBoxInteger(Edit3, data.DataCount());
     w_.SimuDel->RecordLoaded();
-    data.SetModified(false);
+    data.SetModified(false);  // as the session left it
     w_.DataList->Label5->SetText("");
     BtnEraise->setEnabled(true);
     MyGraph1->Clear(kWhite);
@@ -166,6 +165,27 @@ void TOpen::N8Click()
 void TOpen::BtnEraiseClick()
 {
     w_.SimuDel->Open();
+}
+
+void TOpen::AfterChange(const TChange& change)
+{
+    if (change.rows.kind != TRowChange::Kind::None) ShowDataCount();
+}
+
+void TOpen::Marked(TMark mark)
+{
+    // The exit button goes off with every correction and on with a save,
+    // or when the history comes back to what the file holds.
+    if (mark == TMark::Correction) Button2->setEnabled(false);
+    if (mark == TMark::Saved || mark == TMark::BackToClean) Button2->setEnabled(true);
+}
+
+void TOpen::PickChanged(TPickEvent event)
+{
+    if (event == TPickEvent::Picked) Button7->setEnabled(true);
+    if (event == TPickEvent::Missed || event == TPickEvent::Disarmed || event == TPickEvent::Removed ||
+        event == TPickEvent::Loaded)
+        Button7->setEnabled(false);
 }
 
 // --- Channels, step window and graph ------------------------------------------
@@ -382,6 +402,30 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         Refuse(data, refused, sw.firstData + stop);
     }
     return true;
+}
+
+void TOpen::Redisplay()
+{
+    // A cancelled drawing puts back the boxes written here too.
+    DrawingScope scope(*this);
+    // Typed numbers: the window is worked out in 64 bits; what is written
+    // back lies between 1 and N (or the start when that is above N).
+    int64_t s = BoxInteger(Edit2);
+    const int64_t t = BoxInteger(Edit4);
+    BoxInteger(Edit3);  // must hold a whole number; its value is not used
+    if (!StepUsable(static_cast<int>(t))) return;
+    s -= t;
+    if (s <= 0) s = 1;
+    int64_t e = s + t - 1;
+    if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
+    SetBoxInteger(Edit2, static_cast<int>(s));
+    SetBoxInteger(Edit3, static_cast<int>(e));
+    Button3Click();
+}
+
+void TOpen::Refresh()
+{
+    if (StepWindow.count > 0) Redisplay();
 }
 
 void TOpen::Button5Click()

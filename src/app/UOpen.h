@@ -4,6 +4,7 @@
 
 #include "app/StepWindow.h"
 #include "app/Windows.h"
+#include "editor/EditSession.h"
 #include "graph/GraphModel.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@ class QPushButton;
 
 namespace trevalon {
 
+class THistoryActions;
 class TLabel;
 class TMyGraph;
 class TPanel;
@@ -28,7 +30,7 @@ class TRadioGroup;
 class TUpDown;
 class TPicture;
 
-class TOpen : public QMainWindow {
+class TOpen : public QMainWindow, private IEditListener {
     Q_OBJECT
 public:
     explicit TOpen(TWindows& windows);
@@ -90,6 +92,8 @@ public:
     QMenu* N6;
     QAction* N7;
     QAction* N8;
+    // "元に戻す", "やり直し", "変更履歴..." under "編集".
+    THistoryActions* HistoryItems;
 
     // State.
     QString StartupDirectory;
@@ -122,6 +126,10 @@ public:
     void MyGraph1MouseDown(int x, int y);
     void Image1MouseDown(int x, int y);
     void Button7Click();
+    // The data table window's redisplay: the window drawn last, again.
+    void Redisplay();
+    // After an undo or redo: the graph drawn again when one is shown.
+    void Refresh();
 
     // False, after a warning, for a step below 1: paging with it would
     // leave the record.
@@ -154,6 +162,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The session's notices: the data count, the exit button and "補　間".
+    void AfterChange(const TChange& change) override;
+    void Marked(TMark mark) override;
+    void PickChanged(TPickEvent event) override;
     void BuildControls(QWidget* client);
     void BuildPanel();
     void BuildMenu();

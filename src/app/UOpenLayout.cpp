@@ -3,6 +3,8 @@
 #include "app/Artwork.h"
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
+#include "editor/HistoryActions.h"
+#include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
@@ -56,6 +58,7 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     Edit4->setText("1000");
     w_.Data->FillColourTable();
     Image1->SetPicture(LegendPicture(w_.Data->ColourTable()));
+    w_.Session->AddListener(this);
 }
 
 void TOpen::BuildMenu()
@@ -76,6 +79,12 @@ void TOpen::BuildMenu()
         connect(action, &QAction::triggered, this, [this, action, value] { Guard(this, [&] { ChooseStep(action, value); }); });
     }
     N10001->setChecked(true);
+    // The history's items after the step menu; they act as the data table
+    // window's.
+    N4->addSeparator();
+    HistoryItems = new THistoryActions(
+        *w_.Session, N4, this, [this] { w_.DataList->UndoClick(); }, [this] { w_.DataList->RedoClick(); },
+        [this] { w_.DataList->HistoryClick(); });
     N6 = menuBar()->addMenu(T(text::kMenuHelp));
     N7 = N6->addAction(T(text::kMenuHowTo));
     N8 = N6->addAction(T(text::kMenuVersion));

@@ -49,16 +49,13 @@ void TOpen::MyGraph1MouseDown(int x, int y)
     if (found && d >= 1 && d <= INT_MAX) {
         const int i = *found;
         value.ShowFound(static_cast<int>(d), sw.y[i], sw.x[i]);
-        // Undo writes into the channel its values came from, never another.
-        if (list.State.editChannel != h) list.ClearUndo();
-        list.State.pickedData = static_cast<int>(d);
-        list.State.editChannel = h;
+        // The pick names the sample; the three "補　間" buttons go on.
+        w_.Session->Pick(h, static_cast<int>(d));
         if (d <= w_.Data->DataCount()) list.MoveToData(static_cast<int>(d));
         list.show();
-        value.SetInterpolationEnabled(true);
     } else {
         value.ShowNothingFound();
-        value.SetInterpolationEnabled(false);
+        w_.Session->Disarm(TPickEvent::Missed);
     }
     value.show();
     value.raise();

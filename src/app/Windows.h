@@ -1,10 +1,12 @@
 #pragma once
-// The one data set and the five windows of a run. They live until the
-// program ends and call one another's handlers and controls directly.
+// The one data set, its edit session and the five windows of a run. They
+// live until the program ends; the main window reaches the others, which
+// reach only the data table window and the session.
 
 namespace trevalon {
 
 class TMeasureSet;
+class TEditSession;
 class TOpen;
 class TDataList;
 class TValue;
@@ -13,6 +15,7 @@ class TSimuDel;
 
 struct TWindows {
     TMeasureSet* Data = nullptr;
+    TEditSession* Session = nullptr;
     TOpen* Open = nullptr;
     TDataList* DataList = nullptr;
     TValue* Value = nullptr;

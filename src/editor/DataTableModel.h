@@ -27,6 +27,9 @@ public:
     // and the later ones move up.
     void BeginRemoveData(int first, int last) { beginRemoveRows({}, first - 1, last - 1); }
     void EndRemoveData() { endRemoveRows(); }
+    // Around data first..last put back (an undo of a deletion).
+    void BeginInsertData(int first, int last) { beginInsertRows({}, first - 1, last - 1); }
+    void EndInsertData() { endInsertRows(); }
     // Data first..last of the channel have new texts.
     void ValuesChanged(int channel, int first, int last);
 

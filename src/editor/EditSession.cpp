@@ -42,7 +42,7 @@ void TEditSession::TakeRecord(TMeasureSet&& fresh)
     editChannel_ = 0;
     armed_ = false;
     Notify([&](IEditListener& l) { l.AfterChange(change); });
-    Notify([](IEditListener& l) { l.PickChanged(); });
+    Notify([](IEditListener& l) { l.PickChanged(TPickEvent::Loaded); });
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     Mark(TMark::Loaded);
 }
@@ -55,13 +55,13 @@ void TEditSession::Pick(int channel, int k)
     pickedData_ = k;
     editChannel_ = channel;
     armed_ = true;
-    Notify([](IEditListener& l) { l.PickChanged(); });
+    Notify([](IEditListener& l) { l.PickChanged(TPickEvent::Picked); });
 }
 
-void TEditSession::Disarm()
+void TEditSession::Disarm(TPickEvent why)
 {
     armed_ = false;
-    Notify([](IEditListener& l) { l.PickChanged(); });
+    Notify([why](IEditListener& l) { l.PickChanged(why); });
 }
 
 void TEditSession::FollowRows(const TRowChange& rows)
@@ -71,7 +71,8 @@ void TEditSession::FollowRows(const TRowChange& rows)
     if (moved == pickedData_) return;
     pickedData_ = moved;
     if (moved == 0) armed_ = false;  // the picked sample is gone
-    Notify([](IEditListener& l) { l.PickChanged(); });
+    const TPickEvent event = moved == 0 ? TPickEvent::Removed : TPickEvent::Renumbered;
+    Notify([event](IEditListener& l) { l.PickChanged(event); });
 }
 
 // --- Changes ---------------------------------------------------------------------

@@ -37,6 +37,16 @@ enum class TMark {
     Loaded,       // a new record: clean
 };
 
+// What happened to the pick.
+enum class TPickEvent {
+    Picked,      // a pick found a sample: the "補　間" buttons go on
+    Missed,      // a pick found nothing: they go off, the pick stays
+    Disarmed,    // the pick was interpolated from the clicked-point window: off
+    Renumbered,  // rows before it went or came back: same sample, new number
+    Removed,     // its sample was deleted: the pick ends, the buttons go off
+    Loaded,      // another record: no pick, edit channel 0, the buttons off
+};
+
 class IEditListener {
 public:
     virtual ~IEditListener() = default;
@@ -46,9 +56,7 @@ public:
     virtual void AfterChange(const TChange&) {}
     // The modified flag has been set or cleared as the mark says.
     virtual void Marked(TMark) {}
-    // The picked data, the edit channel or whether the pick may be
-    // interpolated changed.
-    virtual void PickChanged() {}
+    virtual void PickChanged(TPickEvent) {}
     // The history or the "戻す" record changed.
     virtual void HistoryChanged() {}
 };
@@ -80,9 +88,9 @@ public:
     // A pick that found data k of the channel. Another channel than the
     // edit channel drops the "戻す" record.
     void Pick(int channel, int k);
-    // A pick that found nothing, or an interpolation of the pick: the
-    // buttons go off, the pick stays.
-    void Disarm();
+    // A pick that found nothing (Missed), or an interpolation of the pick
+    // (Disarmed): the buttons go off, the pick stays.
+    void Disarm(TPickEvent why = TPickEvent::Disarmed);
 
     // --- Changes: each is one history entry and marks the record. A refusal
     // (CorrectionRefused) or a conversion error leaves everything as it was.

@@ -1,6 +1,6 @@
 #pragma once
-// The data table window's editor state, kept apart from the window so the
-// corrections can work on it without one.
+// The data table window's picking state, and the record of "戻す" (kept by
+// the edit session beside the picked sample).
 
 #include <vector>
 
@@ -21,9 +21,6 @@ struct TEditorState {
     bool additionPicking = false;       // grid clicks pick an addition range
     int pickStage = 0;                  // 0: next click is a range's first end; 1: its second
     int lastClickedColumn = 0;
-    int editChannel = 0;  // channel of the last picked point; 0 until then
-    int pickedData = 0;   // data number of the last picked point; 0 until then
-    TUndoRecord undo;
 };
 
 }  // namespace trevalon

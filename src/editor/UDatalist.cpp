@@ -1,13 +1,13 @@
 #include "UDatalist.h"
 
-#include "app/UOpen.h"
+#include "data/MeasureSet.h"
 #include "data/Numbers.h"
 #include "data/Record.h"
-#include "editor/Corrections.h"
-#include "examine/UValue.h"
 #include "data/ShiftJis.h"
+#include "editor/Corrections.h"
 #include "editor/DataTableModel.h"
-#include "examine/IdenticalRuns.h"
+#include "editor/HistoryActions.h"
+#include "editor/HistoryWindow.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -100,25 +101,33 @@ const char* const kChannelErrorCaption = "チャンネル指定エラー";
 const char* const kNoChannel = "修正するチャンネルが決まっていません．\nグラフ上のデータ点をクリックして指定してください．";
 const char* const kNumberErrorCaption = "数値エラー";
 const char* const kBeyondSingle = "値が単精度浮動小数点数の範囲を超えるため修正できません．";
+const char* const kNoPoint = "補間するデータが決まっていません．\nグラフ上のデータ点をクリックして指定してください．";
+const char* const kMenuEdit = "編集";
+const char* const kData = "データ";
 }  // namespace text
 
 QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TDataList::TDataList(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
+TDataList::TDataList(TEditSession& session)
+    : QWidget(nullptr, Qt::Window), session_(session), data_(session.Data())
 {
-    w_.DataList = this;
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, PixelFont(kGothic, 13, true));
-    setFixedSize(887, 642);  // 895 × 676 with its frame
-    model_ = new DataTableModel(*w_.Data, this);
+    model_ = new DataTableModel(data_, this);
     model_->SetEditor([this](int c, int k, const QString& typed) {
         bool stored = false;
         Guard(this, [&] { stored = CellTyped(c, k, typed); });
         return stored;
     });
-    BuildControls();
+    // The menu bar above the window's own area, which keeps its size.
+    BuildMenu();
+    auto* client = new QWidget(this);
+    client->setGeometry(0, MenuBar->sizeHint().height(), 887, 642);
+    BuildControls(client);
+    setFixedSize(887, 642 + client->y());  // 895 × 676 with its frame, and the menu bar
+    session_.AddListener(this);
     // FormCreate.
     State.interpolationPicking = false;
     State.additionPicking = false;
@@ -126,16 +135,32 @@ TDataList::TDataList(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windo
     Label8->SetText("");
 }
 
-void TDataList::BuildControls()
+TDataList::~TDataList() { session_.RemoveListener(this); }
+
+void TDataList::BuildMenu()
 {
-    Label1 = PlaceLabel(this, 32, 8, "");
-    Label2 = PlaceLabel(this, 32, 24, "");
-    Label3 = PlaceLabel(this, 128, 24, "");
-    Label6 = PlaceLabel(this, 664, 16, T(text::kDataNumber));
-    Edit3 = Place<QLineEdit>(this, 744, 16, 65, 21, "1");
+    MenuBar = new QMenuBar(this);
+    EditMenu = MenuBar->addMenu(T(text::kMenuEdit));
+    historyActions_ = new THistoryActions(session_, EditMenu, this, [this] { UndoClick(); }, [this] { RedoClick(); },
+                                          [this] { HistoryClick(); });
+    MenuBar->setGeometry(0, 0, 887, MenuBar->sizeHint().height());
+    historyWindow_ = new THistoryWindow(session_, this);
+    historyWindow_->refresh = [this] {
+        if (Links.refresh) Links.refresh();
+    };
+}
+
+void TDataList::BuildControls(QWidget* client)
+{
+    QWidget* const at = client;
+    Label1 = PlaceLabel(at, 32, 8, "");
+    Label2 = PlaceLabel(at, 32, 24, "");
+    Label3 = PlaceLabel(at, 128, 24, "");
+    Label6 = PlaceLabel(at, 664, 16, T(text::kDataNumber));
+    Edit3 = Place<QLineEdit>(at, 744, 16, 65, 21, "1");
     Edit3->setToolTip(T(text::kJumpHint));
 
-    StringGrid1 = Place<QTableView>(this, 16, 47, 825, 478);
+    StringGrid1 = Place<QTableView>(at, 16, 47, 825, 478);
     StringGrid1->setHorizontalHeader(new FixedRowsHeader(StringGrid1));
     StringGrid1->setModel(model_);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -159,51 +184,62 @@ void TDataList::BuildControls()
     // The corner holds the number column's four fixed cells.
     if (auto* corner = StringGrid1->findChild<QAbstractButton*>()) corner->installEventFilter(this);
 
-    Label5 = PlaceLabel(this, 768, 528, "");
+    Label5 = PlaceLabel(at, 768, 528, "");
     QPalette red = Label5->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label5->setPalette(red);
-    CheckBox1 = Place<QCheckBox>(this, 448, 531, 116, 17, T(text::kInterpolationPicking));
-    Button4 = Place<QPushButton>(this, 8, 552, 75, 25, T(text::kClose));
-    Button8 = Place<QPushButton>(this, 96, 552, 75, 25, T(text::kDeleteIdentical));
+    CheckBox1 = Place<QCheckBox>(at, 448, 531, 116, 17, T(text::kInterpolationPicking));
+    Button4 = Place<QPushButton>(at, 8, 552, 75, 25, T(text::kClose));
+    Button8 = Place<QPushButton>(at, 96, 552, 75, 25, T(text::kDeleteIdentical));
     Button8->setToolTip(T(text::kDeleteIdenticalHint));
-    Button6 = Place<QPushButton>(this, 184, 552, 75, 25, T(text::kPrevious));
+    Button6 = Place<QPushButton>(at, 184, 552, 75, 25, T(text::kPrevious));
     Button6->setToolTip(T(text::kPreviousHint));
-    Button1 = Place<QPushButton>(this, 272, 552, 75, 25, T(text::kShow));
+    Button1 = Place<QPushButton>(at, 272, 552, 75, 25, T(text::kShow));
     Button1->setToolTip(T(text::kShowHint));
-    Button7 = Place<QPushButton>(this, 360, 552, 75, 25, T(text::kNext));
+    Button7 = Place<QPushButton>(at, 360, 552, 75, 25, T(text::kNext));
     Button7->setToolTip(T(text::kNextHint));
-    Button5 = Place<QPushButton>(this, 448, 552, 75, 25, T(text::kRowInterpolate));
+    Button5 = Place<QPushButton>(at, 448, 552, 75, 25, T(text::kRowInterpolate));
     Button5->setToolTip(T(text::kRowInterpolateHint));
     Button5->setEnabled(false);
-    Edit1 = Place<QLineEdit>(this, 528, 552, 57, 21, "1");
+    Edit1 = Place<QLineEdit>(at, 528, 552, 57, 21, "1");
     Edit1->setToolTip(T(text::kRangeStartHint));
-    Label4 = Place<TLabel>(this, 592, 544, 15, 13, T(text::kTilde));
-    Edit2 = Place<QLineEdit>(this, 608, 552, 57, 21, "1");
+    Label4 = Place<TLabel>(at, 592, 544, 15, 13, T(text::kTilde));
+    Edit2 = Place<QLineEdit>(at, 608, 552, 57, 21, "1");
     Edit2->setToolTip(T(text::kRangeEndHint));
-    Button3 = Place<QPushButton>(this, 680, 552, 75, 25, T(text::kDeleteRows));
+    Button3 = Place<QPushButton>(at, 680, 552, 75, 25, T(text::kDeleteRows));
     Button3->setToolTip(T(text::kDeleteRowsHint));
-    Button2 = Place<QPushButton>(this, 768, 552, 75, 25, T(text::kSave));
+    Button2 = Place<QPushButton>(at, 768, 552, 75, 25, T(text::kSave));
     Button2->setToolTip(T(text::kSaveHint));
-    CheckBox2 = Place<QCheckBox>(this, 448, 584, 89, 17, T(text::kAdditionPicking));
-    Label7 = Place<TLabel>(this, 536, 584, 30, 13, T(text::kConstant));
-    Edit4 = Place<QLineEdit>(this, 576, 584, 89, 21, "0");
+    CheckBox2 = Place<QCheckBox>(at, 448, 584, 89, 17, T(text::kAdditionPicking));
+    Label7 = Place<TLabel>(at, 536, 584, 30, 13, T(text::kConstant));
+    Edit4 = Place<QLineEdit>(at, 576, 584, 89, 21, "0");
     Edit4->setToolTip(T(text::kConstantHint));
-    Label8 = PlaceLabel(this, 40, 592, "");
+    Label8 = PlaceLabel(at, 40, 592, "");
     Label8->setPalette(red);
-    Button10 = Place<QPushButton>(this, 360, 608, 75, 25, T(text::kUndo));
+    Button10 = Place<QPushButton>(at, 360, 608, 75, 25, T(text::kUndo));
     Button10->setToolTip(T(text::kUndoHint));
     Button10->setEnabled(false);
-    Button9 = Place<QPushButton>(this, 448, 608, 75, 25, T(text::kAdd));
+    Button9 = Place<QPushButton>(at, 448, 608, 75, 25, T(text::kAdd));
     Button9->setToolTip(T(text::kAddHint));
     Button9->setEnabled(false);
-    CheckBox3 = Place<QCheckBox>(this, 544, 608, 113, 17, T(text::kAutoConstant));
+    CheckBox3 = Place<QCheckBox>(at, 544, 608, 113, 17, T(text::kAutoConstant));
     CheckBox3->setToolTip(T(text::kAutoConstantHint));
     CheckBox3->setChecked(true);
     PopupMenu1 = new QMenu(this);
     N1 = PopupMenu1->addAction(T(text::kDeleteClickedRow));
     connect(StringGrid1, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& where) { Guard(this, [&] { PopupAt(where); }); });
+    // A click on a row number is a click on that row's cell in the current
+    // column.
+    connect(StringGrid1->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
+        Guard(this, [&] {
+            const int column = std::max(CurrentChannel(), 1);
+            if (CurrentData() == row + 1) return;
+            PlaceCurrent(row + 1, column);
+            StringGrid1Click();
+        });
+    });
 
     Bind(Button1, &QPushButton::clicked, this, &TDataList::Button1Click);
     Bind(Button2, &QPushButton::clicked, this, &TDataList::Button2Click);
@@ -215,7 +251,7 @@ void TDataList::BuildControls()
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
     Bind(N1, &QAction::triggered, this, &TDataList::N1Click);
-    Bind(Button5, &QPushButton::clicked, this, &TDataList::Button5Click);
+    connect(Button5, &QPushButton::clicked, this, [this] { Guard(this, [this] { Button5Click(); }); });
     Bind(Button9, &QPushButton::clicked, this, &TDataList::Button9Click);
     Bind(Button10, &QPushButton::clicked, this, &TDataList::Button10Click);
     // A check box changed by the program runs its handler too.
@@ -268,27 +304,24 @@ int TDataList::CurrentData() const
 
 void TDataList::Button1Click()
 {
-    TOpen& open = *w_.Open;
-    // A cancelled drawing puts back the boxes written here too.
-    TOpen::DrawingScope scope(open);
-    // Typed numbers: the window is worked out in 64 bits; what is written
-    // back lies between 1 and N (or the start when that is above N).
-    int64_t s = BoxInteger(open.Edit2);
-    const int64_t t = BoxInteger(open.Edit4);
-    BoxInteger(open.Edit3);  // must hold a whole number; its value is not used
-    if (!open.StepUsable(static_cast<int>(t))) return;
-    s -= t;
-    if (s <= 0) s = 1;
-    int64_t e = s + t - 1;
-    if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
-    SetBoxInteger(open.Edit2, static_cast<int>(s));
-    SetBoxInteger(open.Edit3, static_cast<int>(e));
-    open.Button3Click();
+    if (Links.redisplay) Links.redisplay();
 }
 
-void TDataList::Button6Click() { w_.Open->Button5Click(); }
-void TDataList::Button7Click() { w_.Open->Button3Click(); }
-void TDataList::Button8Click() { w_.Open->BtnEraiseClick(); }
+void TDataList::Button6Click()
+{
+    if (Links.previous) Links.previous();
+}
+
+void TDataList::Button7Click()
+{
+    if (Links.next) Links.next();
+}
+
+void TDataList::Button8Click()
+{
+    if (Links.identical) Links.identical();
+}
+
 void TDataList::Button4Click() { hide(); }
 void TDataList::Label5Click() { Label5->SetText(""); }
 
@@ -296,12 +329,12 @@ void TDataList::Edit3Change()
 {
     if (Edit3->text().isEmpty()) return;
     const int n = BoxInteger(Edit3);
-    if (n >= 1 && n <= w_.Data->DataCount()) MoveToData(n);
+    if (n >= 1 && n <= data_.DataCount()) MoveToData(n);
 }
 
 void TDataList::MoveToData(int k)
 {
-    if (k < 1 || k > w_.Data->DataCount() || CurrentData() == k) return;
+    if (k < 1 || k > data_.DataCount() || CurrentData() == k) return;
     PlaceCurrent(k, std::max(CurrentChannel(), 1));
     StringGrid1Click();
 }
@@ -314,6 +347,15 @@ void TDataList::PlaceCurrent(int k, int channel)
     StringGrid1->setCurrentIndex(target);
     moving_ = wasMoving;
     StringGrid1->scrollTo(target);
+}
+
+void TDataList::PopupAt(const QPoint& at)
+{
+    const QModelIndex clicked = StringGrid1->indexAt(at);
+    // The row clicked becomes the current one, so the question names it;
+    // that is no click for picking.
+    if (clicked.isValid()) PlaceCurrent(clicked.row() + 1, clicked.column() + 1);
+    PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
 }
 
 void TDataList::StringGrid1Click()
@@ -343,12 +385,7 @@ void TDataList::StringGrid1Click()
 
 // --- Corrections' common step and typed values ---------------------------------
 
-void TDataList::MarkModified()
-{
-    w_.Data->SetModified(true);
-    Label5->SetText(T(text::kCorrected));
-    w_.Open->Button2->setEnabled(false);
-}
+void TDataList::MarkModified() { session_.MarkModified(); }
 
 bool TDataList::CellTyped(int channel, int data, const QString& typed)
 {
@@ -363,11 +400,9 @@ bool TDataList::CellTyped(int channel, int data, const QString& typed)
         Dialogs().Warning(this, QString::fromStdString(problem), T(text::kCellCaption));
         return false;
     }
-    if (sjis == w_.Data->ValueText(channel, data)) return true;
-    w_.Data->SetValueText(channel, data, sjis);
     // Leaving or loading asks first; the status text and the exit button
     // belong to the corrections.
-    w_.Data->SetModified(true);
+    session_.Type(channel, data, sjis);
     return true;
 }
 
@@ -375,7 +410,7 @@ bool TDataList::CellTyped(int channel, int data, const QString& typed)
 
 void TDataList::Button2Click()
 {
-    const QString proposed = QFile::decodeName(QByteArray::fromStdString(w_.Data->FileName()));
+    const QString proposed = QFile::decodeName(QByteArray::fromStdString(data_.FileName()));
     const QString chosen = Dialogs().SaveFile(this, T(text::kFilter), proposed);
     if (chosen.isEmpty()) return;
     const std::string path = QFile::encodeName(chosen).toStdString();
@@ -387,18 +422,13 @@ void TDataList::Button2Click()
                             T(text::kReplaceCaption)))
         return;
     try {
-        WriteRecord(path, *w_.Data);
+        WriteRecord(path, data_);
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kSaveErrorCaption));
         return;
     }
-    w_.Data->SetModified(false);
-    w_.Open->Button2->setEnabled(true);
+    session_.Saved();
 }
-
-}  // namespace trevalon
-
-namespace trevalon {
 
 // --- Row deletion -------------------------------------------------------------
 
@@ -408,7 +438,7 @@ void TDataList::Button3Click()
     const int l = BoxInteger(Edit2);
     // Refused before the question: a reversed range, or one reaching
     // outside the data, would move rows that were not named.
-    if (!DeletionRangeValid(*w_.Data, f, l)) {
+    if (!DeletionRangeValid(data_, f, l)) {
         Refused(CorrectionRefused(Refusal::DeletionRange), 0);
         return;
     }
@@ -416,7 +446,7 @@ void TDataList::Button3Click()
     const QString question =
         f == l ? T(text::kDeleteOneRow).arg(f).arg(n) : T(text::kDeleteRowRange).arg(f).arg(l).arg(n);
     if (!Dialogs().Question(this, question, T(text::kDeleteRowsCaption))) return;
-    RemoveData(f, l);
+    session_.DeleteRows(f, l);
 }
 
 void TDataList::N1Click()
@@ -424,25 +454,7 @@ void TDataList::N1Click()
     const int k = CurrentData();
     if (k < 1) return;
     if (!Dialogs().Question(this, T(text::kDeleteClicked).arg(k), T(text::kDeleteRowCaption))) return;
-    RemoveData(k, k);
-}
-
-void TDataList::RemoveData(int first, int last)
-{
-    const int current = CurrentData();
-    const int column = std::max(CurrentChannel(), 1);
-    // The view's own moves of the current cell are no clicks.
-    moving_ = true;
-    model_->BeginRemoveData(first, last);
-    DeleteDataRows(*w_.Data, first, last);  // the range was checked before the question
-    model_->EndRemoveData();
-    // A deleted current row is taken by the sample that moved up into it.
-    const int n = w_.Data->DataCount();
-    if (current >= first && current <= last && n > 0) PlaceCurrent(std::min(first, n), column);
-    moving_ = false;
-    w_.Open->ShowDataCount();
-    MarkModified();
-    ClearUndo();
+    session_.DeleteRows(k, k);
 }
 
 // --- Range picking ------------------------------------------------------------
@@ -471,17 +483,18 @@ void TDataList::SwitchPicking(bool& picking, bool on, QPushButton* button, const
 
 bool TDataList::ChannelPicked()
 {
-    if (ChannelUsable(*w_.Data, State.editChannel)) return true;
+    if (ChannelUsable(data_, session_.EditChannel())) return true;
     Dialogs().Warning(this, T(text::kNoChannel), T(text::kChannelErrorCaption));
     return false;
 }
 
 bool TDataList::Refused(const CorrectionRefused& refusal, int k)
 {
-    const int n = w_.Data->DataCount();
+    const int n = data_.DataCount();
     const QString row = T(text::kRowErrorCaption);
     switch (refusal.reason()) {
     case Refusal::NoChannel: Dialogs().Warning(this, T(text::kNoChannel), T(text::kChannelErrorCaption)); return false;
+    case Refusal::NoPoint: Dialogs().Warning(this, T(text::kNoPoint), T(text::kChannelErrorCaption)); return false;
     case Refusal::DeletionRange: Dialogs().Warning(this, T(text::kDeletionRange).arg(n), row); return true;
     case Refusal::InterpolationRange: Dialogs().Warning(this, T(text::kInterpolationRange), row); return true;
     case Refusal::AdditionRange: Dialogs().Warning(this, T(text::kAdditionRange), row); return true;
@@ -499,53 +512,46 @@ bool TDataList::Refused(const CorrectionRefused& refusal, int k)
     return false;
 }
 
-void TDataList::Corrected()
+bool TDataList::Button5Click()
 {
-    MarkModified();
-    Button1Click();
-}
-
-void TDataList::Button5Click()
-{
-    if (!ChannelPicked()) return;
-    const int channel = State.editChannel;
+    if (!ChannelPicked()) return false;
+    const int channel = session_.EditChannel();
     if (!State.interpolationPicking) {
-        const int k = State.pickedData;
+        const int k = session_.PickedData();
         try {
-            InterpolatePoint(*w_.Data, State.undo, channel, k);
+            session_.InterpolatePoint(channel, k);
         } catch (const CorrectionRefused& e) {
             Refused(e, k);
-            return;
+            return false;
         }
-        model_->ValuesChanged(channel, k, k);
         Button5->setEnabled(false);
-        w_.Value->Button2->setEnabled(false);
+        if (Links.pointInterpolated) Links.pointInterpolated();
     } else {
         const int before = BoxInteger(Edit1);
         const int after = BoxInteger(Edit2);
         try {
-            InterpolateRows(*w_.Data, State.undo, channel, before, after);
+            session_.InterpolateRows(channel, before, after);
         } catch (const CorrectionRefused& e) {
             // A range that cannot be used ends the picking.
             if (Refused(e, 0)) CheckBox1->setChecked(false);
-            return;
+            return false;
         }
-        model_->ValuesChanged(channel, before + 1, after - 1);
         CheckBox1->setChecked(false);
     }
-    Button10->setEnabled(true);
-    Corrected();
+    Button1Click();
+    return true;
 }
 
 void TDataList::Button9Click()
 {
     if (!State.additionPicking) {
         // Nothing to add, but the step runs as after an addition.
-        Corrected();
+        session_.MarkModified();
+        Button1Click();
         return;
     }
     if (!ChannelPicked()) return;
-    const int channel = State.editChannel;
+    const int channel = session_.EditChannel();
     const int first = BoxInteger(Edit1);
     const int last = BoxInteger(Edit2);
     const bool automatic = CheckBox3->isChecked();
@@ -553,7 +559,7 @@ void TDataList::Button9Click()
     const QString typed = Edit4->text();
     const std::string constantText = ToSjisLenient(typed);
     try {
-        constant = AddConstant(*w_.Data, State.undo, channel, first, last, constantText, automatic);
+        constant = session_.AddConstant(channel, first, last, constantText, automatic);
     } catch (const CorrectionRefused& e) {
         if (Refused(e, 0)) CheckBox2->setChecked(false);
         return;
@@ -564,10 +570,8 @@ void TDataList::Button9Click()
         throw;
     }
     if (automatic) Edit4->setText(QString::fromStdString(FourDecimals(constant)));
-    model_->ValuesChanged(channel, first, last);
     CheckBox2->setChecked(false);
-    Button10->setEnabled(true);
-    Corrected();
+    Button1Click();
 }
 
 void TDataList::StringGrid1DblClick()
@@ -575,65 +579,115 @@ void TDataList::StringGrid1DblClick()
     const int k = CurrentData();
     if (k < 1) return;
     State.lastClickedColumn = CurrentChannel();
-    if (!ChannelPicked() || CurrentChannel() != State.editChannel) return;
-    const int channel = State.editChannel;
+    if (!ChannelPicked() || CurrentChannel() != session_.EditChannel()) return;
     try {
-        InterpolatePoint(*w_.Data, State.undo, channel, k);
+        session_.InterpolatePoint(session_.EditChannel(), k);
     } catch (const CorrectionRefused& e) {
         Refused(e, k);
         return;
     }
-    model_->ValuesChanged(channel, k, k);
-    Button10->setEnabled(true);
-    Corrected();
+    Button1Click();
 }
 
 void TDataList::Button10Click()
 {
     if (!ChannelPicked()) return;
-    const TUndoRecord& undo = State.undo;
-    if (RestoreUndo(*w_.Data, undo, State.editChannel))
-        model_->ValuesChanged(undo.channel, undo.firstData, undo.firstData + undo.count - 1);
-    State.undo = TUndoRecord{};
+    session_.Restore(session_.EditChannel());
     Button10->setEnabled(false);
     Button5->setEnabled(true);
     Button1Click();
 }
 
-void TDataList::ClearUndo()
+// --- The history --------------------------------------------------------------
+
+void TDataList::UndoClick()
 {
-    State.undo = TUndoRecord{};
-    Button10->setEnabled(false);
+    if (!session_.CanUndo()) return;
+    session_.Undo();
+    if (Links.refresh) Links.refresh();
 }
 
-int TDataList::RemoveListed(const std::vector<int>& numbers)
+void TDataList::RedoClick()
 {
-    const int k = CurrentData();
-    const int channel = CurrentChannel();
-    int n = 0;
-    {
-        // The view learns of the moved rows even when the removal fails.
-        struct Reset {
-            DataTableModel* model;
-            explicit Reset(DataTableModel* m) : model(m) { model->BeginReset(); }
-            ~Reset() { model->EndReset(); }
-        } reset(model_);
-        n = RemoveListedData(*w_.Data, numbers);
-    }
-    // The undo record's values belong to rows that have moved.
-    ClearUndo();
-    if (k >= 1 && n > 0) {
-        const long gone = std::count_if(numbers.begin(), numbers.end(), [k](int d) { return d >= 1 && d < k; });
-        PlaceCurrent(std::clamp(static_cast<int>(k - gone), 1, n), channel);
-    }
-    return n;
+    if (!session_.CanRedo()) return;
+    session_.Redo();
+    if (Links.refresh) Links.refresh();
 }
 
-void TDataList::RecordLoaded()
+void TDataList::HistoryClick()
 {
-    ClearUndo();
-    // As a string grid's: the first data cell, placed without a click.
-    if (w_.Data->DataCount() > 0 && w_.Data->ChannelCount() > 0) PlaceCurrent(1, 1);
+    historyWindow_->show();
+    historyWindow_->raise();
 }
+
+// --- The session's notices ------------------------------------------------------
+
+void TDataList::BeforeChange(const TChange& change)
+{
+    changeData_ = CurrentData();
+    changeChannel_ = std::max(CurrentChannel(), 1);
+    // The view's own moves of the current cell are no clicks.
+    moving_ = true;
+    const TRowChange& rows = change.rows;
+    if (change.cause == TChange::Cause::Loaded || rows.numbers) {
+        model_->BeginReset();
+    } else if (rows.kind == TRowChange::Kind::Removed) {
+        model_->BeginRemoveData(rows.first, rows.first + rows.count - 1);
+    } else if (rows.kind == TRowChange::Kind::Inserted) {
+        model_->BeginInsertData(rows.first, rows.first + rows.count - 1);
+    }
+}
+
+void TDataList::AfterChange(const TChange& change)
+{
+    const TRowChange& rows = change.rows;
+    const int n = data_.DataCount();
+    if (change.cause == TChange::Cause::Loaded) {
+        model_->EndReset();
+        // As a string grid's: the first data cell, placed without a click.
+        if (n > 0 && data_.ChannelCount() > 0) PlaceCurrent(1, 1);
+    } else if (rows.kind != TRowChange::Kind::None) {
+        if (rows.numbers) {
+            model_->EndReset();
+        } else if (rows.kind == TRowChange::Kind::Removed) {
+            model_->EndRemoveData();
+        } else {
+            model_->EndInsertData();
+        }
+        // The current cell stays on its sample, or on the one that moved
+        // into its place.
+        if (changeData_ >= 1 && n > 0) PlaceCurrent(rows.FollowOrNext(changeData_, n), changeChannel_);
+        Label3->SetText(QString::number(n) + T(text::kData));
+    } else if (change.last >= change.first && change.channel >= 1) {
+        model_->ValuesChanged(change.channel, change.first, change.last);
+    }
+    moving_ = false;
+}
+
+void TDataList::Marked(TMark mark)
+{
+    switch (mark) {
+    case TMark::Correction:
+    case TMark::RunRemoval: Label5->SetText(T(text::kCorrected)); break;
+    case TMark::BackToClean:
+    case TMark::Loaded: Label5->SetText(""); break;
+    case TMark::Typed:
+    case TMark::Saved: break;  // the status text stays
+    }
+}
+
+void TDataList::PickChanged(TPickEvent event)
+{
+    switch (event) {
+    case TPickEvent::Picked: Button5->setEnabled(true); break;
+    case TPickEvent::Missed:
+    case TPickEvent::Disarmed:
+    case TPickEvent::Removed:
+    case TPickEvent::Loaded: Button5->setEnabled(false); break;
+    case TPickEvent::Renumbered: break;
+    }
+}
+
+void TDataList::HistoryChanged() { Button10->setEnabled(session_.RestoreRecord().ready); }
 
 }  // namespace trevalon

@@ -2,15 +2,16 @@
 // The data table window: every value of the record, paging of the graph,
 // the corrections and saving.
 
-#include "app/Windows.h"
+#include "editor/EditSession.h"
 #include "editor/EditorState.h"
 
 #include <QWidget>
-#include <vector>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QAction;
 class QPushButton;
 class QTableView;
@@ -19,12 +20,29 @@ namespace trevalon {
 
 class CorrectionRefused;
 class DataTableModel;
+class THistoryActions;
+class THistoryWindow;
 class TLabel;
 
-class TDataList : public QWidget {
+// What the data table window asks of the main window: the graph's paging
+// and redisplay, the identical-run window.
+struct TDataListLinks {
+    std::function<void()> redisplay;  // "表示": the last window drawn again
+    std::function<void()> previous;   // "前表示"
+    std::function<void()> next;       // "次表示"
+    std::function<void()> identical;  // "同一削除"
+    // After an undo or redo: the graph drawn again when one is shown.
+    std::function<void()> refresh;
+    // "行間補間" interpolated the pick (the clicked-point window's button
+    // goes off).
+    std::function<void()> pointInterpolated;
+};
+
+class TDataList : public QWidget, private IEditListener {
     Q_OBJECT
 public:
-    explicit TDataList(TWindows& windows);
+    explicit TDataList(TEditSession& session);
+    ~TDataList() override;
 
     TLabel* Label1;
     TLabel* Label2;
@@ -54,9 +72,16 @@ public:
     QCheckBox* CheckBox3;
     QMenu* PopupMenu1;
     QAction* N1;
+    // The menu "編集": undo, redo, the history window.
+    QMenuBar* MenuBar;
+    QMenu* EditMenu;
 
     TEditorState State;
+    TDataListLinks Links;
     DataTableModel* Model() const { return model_; }
+    TEditSession& Session() const { return session_; }
+    THistoryActions& HistoryActions() const { return *historyActions_; }
+    THistoryWindow& HistoryWindow() const { return *historyWindow_; }
 
     // Handlers.
     void Button1Click();
@@ -74,20 +99,15 @@ public:
     void N1Click();
     void CheckBox1Click();
     void CheckBox2Click();
-    void Button5Click();
+    // True when a value was interpolated.
+    bool Button5Click();
     void Button9Click();
     void StringGrid1DblClick();
     void Button10Click();
-    // A new record has been taken into the data set (the model is reset).
-    void RecordLoaded();
-    // Removes the listed data (identical-run deletion) with the table view
-    // following: the current cell stays on its sample, or on the one that
-    // moved into its place, without a click; the undo record is dropped.
-    // Returns the new data count.
-    int RemoveListed(const std::vector<int>& numbers);
-    // Drops the undo record and disables undo: its values no longer belong
-    // to the rows they came from.
-    void ClearUndo();
+    // The history: "元に戻す", "やり直し", "変更履歴...".
+    void UndoClick();
+    void RedoClick();
+    void HistoryClick();
 
     // The common step of every correction: modified flag, status text, exit
     // button of the main window disabled.
@@ -103,14 +123,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
+    void BuildControls(QWidget* client);
+    void BuildMenu();
+    // The session's notices.
+    void BeforeChange(const TChange& change) override;
+    void AfterChange(const TChange& change) override;
+    void Marked(TMark mark) override;
+    void PickChanged(TPickEvent event) override;
+    void HistoryChanged() override;
+    // A right-click on a data cell: it becomes the current cell, no click.
+    void PopupAt(const QPoint& at);
     // Stores a typed value; false (after a warning) when it cannot be stored.
     bool CellTyped(int channel, int data, const QString& text);
     // Makes (data k, channel) the current cell without counting a click.
     void PlaceCurrent(int k, int channel);
-    // The common end of both deletions: the table view follows, the
-    // counts, the modified mark, the undo record dropped.
-    void RemoveData(int first, int last);
     // False, after a warning, when no point of a channel of this record
     // has been picked.
     bool ChannelPicked();
@@ -120,12 +146,16 @@ private:
     // A picking check box turned on (a new range, its button enabled, the
     // first prompt) or off (no prompt).
     void SwitchPicking(bool& picking, bool on, QPushButton* button, const char* prompt);
-    // After a correction: modified mark and the graph drawn again.
-    void Corrected();
 
-    TWindows& w_;
+    TEditSession& session_;
+    TMeasureSet& data_;
     DataTableModel* model_;
+    THistoryActions* historyActions_;
+    THistoryWindow* historyWindow_;
     bool moving_ = false;  // the program moves the current cell
+    // The current cell when a change began, to place it after.
+    int changeData_ = 0;
+    int changeChannel_ = 0;
 };
 
 }  // namespace trevalon

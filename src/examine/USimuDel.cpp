@@ -1,8 +1,8 @@
 #include "USimuDel.h"
 
-#include "app/UOpen.h"
 #include "data/MeasureSet.h"
 #include "editor/DataTableModel.h"
+#include "editor/EditSession.h"
 #include "editor/UDatalist.h"
 #include "examine/IdenticalRuns.h"
 #include "toolkit/Controls.h"
@@ -43,7 +43,6 @@ const char* const kRemainingCount = "残データ数";
 const char* const kDelete = "削　除";
 const char* const kDeleteHint = "同一連続データの削除";
 const char* const kDeleted = "削除しました";
-const char* const kCorrected = "データ修正";
 const QStringList kToleranceItems = {"1/200", "1/500", "1/1000", "1/2000"};
 const QStringList kMaximumRunItems = {"0", "1", "2", "5", "10", "20"};
 }  // namespace text
@@ -87,9 +86,9 @@ private:
     DeletionList list_;
 };
 
-TSimuDel::TSimuDel(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
+TSimuDel::TSimuDel(TEditSession& session, TDataList& list)
+    : QWidget(nullptr, Qt::Window), session_(session), list_(list)
 {
-    w_.SimuDel = this;
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
     QPalette pal = palette();
@@ -147,6 +146,10 @@ void TSimuDel::BuildControls()
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setWordWrap(false);
+    // Tab leaves the listing for the next control, as in any other; the
+    // arrow keys move within it.
+    StringGrid1->setTabKeyNavigation(false);
+    StringGrid1->setStyleSheet("QTableView:focus { border: 2px solid rgb(0, 120, 215); }");
     StringGrid1->setColumnWidth(0, 84);
     StringGrid1->setColumnWidth(1, 64);
     StringGrid1->setColumnWidth(2, 64);
@@ -184,25 +187,26 @@ void TSimuDel::ShowListing(DeletionList list) { listing_->Show(std::move(list));
 void TSimuDel::ShowJudgingName()
 {
     const int c = UpDown1->Position();
-    Label2->SetText(c >= 1 && c <= w_.Data->ChannelCount() ? FromSjis(w_.Data->Header(c).nameText) : QString());
+    Label2->SetText(c >= 1 && c <= session_.Data().ChannelCount() ? FromSjis(session_.Data().Header(c).nameText) : QString());
 }
 
 void TSimuDel::Open()
 {
-    UpDown1->SetRange(1, w_.Data->ChannelCount());
+    UpDown1->SetRange(1, session_.Data().ChannelCount());
     ShowJudgingName();
     show();
     raise();
-    Label9->SetText(QString::number(w_.Data->DataCount()));
+    Label9->SetText(QString::number(session_.Data().DataCount()));
 }
 
 void TSimuDel::RecordLoaded()
 {
-    // A channel left from a wider record comes down into this one, and the
-    // label names the channel a test will judge.
-    UpDown1->SetRange(1, w_.Data->ChannelCount());
+    // A channel left from a wider record comes down into this one and stays
+    // there; the label names the channel a test will judge.
+    UpDown1->SetRange(1, session_.Data().ChannelCount());
+    UpDown1->SetPosition(UpDown1->Position());
     ShowJudgingName();
-    Label9->SetText(QString::number(w_.Data->DataCount()));
+    Label9->SetText(QString::number(session_.Data().DataCount()));
     ClearList();
 }
 
@@ -228,9 +232,9 @@ void TSimuDel::BtnTestClick()
     const int c = UpDown1->Position();
     const float t = kToleranceFractions[std::clamp(RadioGroup1->ItemIndex(), 0, 3)];
     const int m = kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)];
-    ShowListing(FindIdenticalRuns(*w_.Data, c, t, m));
+    ShowListing(FindIdenticalRuns(session_.Data(), c, t, m));
     const int listed = ListedCount();
-    Label9->SetText(QString::number(w_.Data->DataCount() - listed));
+    Label9->SetText(QString::number(session_.Data().DataCount() - listed));
     Label7->SetText(QString::number(listed));
     if (listed == 0) {
         ClearList();
@@ -242,10 +246,7 @@ void TSimuDel::BtnTestClick()
 void TSimuDel::Button2Click()
 {
     if (ListedCount() == 0) return;
-    TDataList& list = *w_.DataList;
-    const int n = list.RemoveListed(listing_->List().DataNumbers());
-    w_.Open->ShowDataCount();
-    list.Label5->SetText(T(text::kCorrected));
+    const int n = session_.RemoveListed(listing_->List().DataNumbers());
     Label9->SetText(QString::number(n));
     Button2->setEnabled(false);
     ClearList();
@@ -257,7 +258,7 @@ void TSimuDel::StringGrid1Click()
     const int row = StringGrid1->currentIndex().row();
     const DeletionList& list = listing_->List();
     const QString number = row >= 0 && row < list.size() ? QString::fromStdString(DataNumberText(list[row].data)) : QString();
-    w_.DataList->Edit3->setText(number);
+    list_.Edit3->setText(number);
 }
 
 void TSimuDel::Button1Click() { hide(); }

@@ -2,7 +2,6 @@
 // The identical-run removal window: lists the surplus samples of runs of
 // identical values in a judging channel and deletes their data rows.
 
-#include "app/Windows.h"
 #include "examine/IdenticalRuns.h"
 
 #include <QWidget>
@@ -15,6 +14,8 @@ class QTableView;
 namespace trevalon {
 
 class DeletionListModel;
+class TDataList;
+class TEditSession;
 class TLabel;
 class TRadioGroup;
 class TUpDown;
@@ -22,7 +23,7 @@ class TUpDown;
 class TSimuDel : public QWidget {
     Q_OBJECT
 public:
-    explicit TSimuDel(TWindows& windows);
+    TSimuDel(TEditSession& session, TDataList& list);
     ~TSimuDel() override;
 
     TLabel* Label1;  // title
@@ -78,7 +79,8 @@ private:
     // The judging channel's name into Label2.
     void ShowJudgingName();
 
-    TWindows& w_;
+    TEditSession& session_;
+    TDataList& list_;
     DeletionListModel* listing_;
 };
 

@@ -1,6 +1,5 @@
 #include "UValue.h"
 
-#include "app/UOpen.h"
 #include "data/MeasureSet.h"
 #include "editor/UDatalist.h"
 #include "toolkit/Controls.h"
@@ -23,16 +22,16 @@ const char* const kNotFound = "該当するデータは見つかりません";
 const char* const kInterpolate = "補　間";
 const char* const kInterpolateHint = "データを補間修正する";
 const char* const kClose = "閉じる";
-const char* const kCorrected = "データ修正";
+const char* const kRemoved = "該当するデータは削除されました";
 }  // namespace text
 
 QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TValue::TValue(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
+TValue::TValue(TEditSession& session, TDataList& list)
+    : QWidget(nullptr, Qt::Window), session_(session), list_(list)
 {
-    w_.Value = this;
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
     setFixedSize(258, 198);  // 266 × 232 with its frame
@@ -52,7 +51,12 @@ TValue::TValue(TWindows& windows) : QWidget(nullptr, Qt::Window), w_(windows)
     Button1 = Place<QPushButton>(this, 144, 160, 75, 25, T(text::kClose));
     Bind(Button2, &QPushButton::clicked, this, &TValue::Button2Click);
     Bind(Button1, &QPushButton::clicked, this, &TValue::Button1Click);
+    session_.AddListener(this);
+    // The data table's "行間補間" of the pick switches this button off.
+    list_.Links.pointInterpolated = [this] { Button2->setEnabled(false); };
 }
+
+TValue::~TValue() { session_.RemoveListener(this); }
 
 namespace {
 
@@ -69,7 +73,7 @@ QString HeaderText(const TMeasureSet& data, int ch, std::string TChannelHeader::
 
 void TValue::ShowClickedPoint(int c, int h, float yv, float xv)
 {
-    const TMeasureSet& data = *w_.Data;
+    const TMeasureSet& data = session_.Data();
     common_ = c >= 1 && c <= data.ChannelCount() ? c : 0;
     horizontal_ = h >= 1 && h <= data.ChannelCount() ? h : 0;
     auto number = [](int ch) { return ch ? T(text::kChannel).arg(ch) : QString(); };
@@ -83,10 +87,11 @@ void TValue::ShowClickedPoint(int c, int h, float yv, float xv)
 
 void TValue::ShowFound(int d, float y, float x)
 {
-    const TMeasureSet& data = *w_.Data;
+    const TMeasureSet& data = session_.Data();
     Label6->SetText(T(text::kFound).arg(d));
     Label8->SetText(ValueWithUnit(x, HeaderText(data, horizontal_, &TChannelHeader::unitText)));
     Label7->SetText(ValueWithUnit(y, HeaderText(data, common_, &TChannelHeader::unitText)));
+    showing_ = true;
 }
 
 void TValue::ShowNothingFound()
@@ -94,21 +99,39 @@ void TValue::ShowNothingFound()
     Label6->SetText(T(text::kNotFound));
     Label7->SetText("");
     Label8->SetText("");
+    showing_ = false;
 }
 
-void TValue::SetInterpolationEnabled(bool on)
+void TValue::PickChanged(TPickEvent event)
 {
-    Button2->setEnabled(on);
-    w_.Open->Button7->setEnabled(on);
-    w_.DataList->Button5->setEnabled(on);
+    switch (event) {
+    case TPickEvent::Picked: Button2->setEnabled(true); break;
+    case TPickEvent::Renumbered:
+        if (showing_) Label6->SetText(T(text::kFound).arg(session_.PickedData()));
+        break;
+    case TPickEvent::Removed:
+        if (showing_) {
+            Label6->SetText(T(text::kRemoved));
+            Label7->SetText("");
+            Label8->SetText("");
+            showing_ = false;
+        }
+        Button2->setEnabled(false);
+        break;
+    case TPickEvent::Loaded:
+        showing_ = false;  // the texts stay; they are the old record's
+        Button2->setEnabled(false);
+        break;
+    case TPickEvent::Missed:
+    case TPickEvent::Disarmed: Button2->setEnabled(false); break;
+    }
 }
 
 void TValue::Button2Click()
 {
-    w_.DataList->Button5Click();
-    SetInterpolationEnabled(false);
-    w_.Data->SetModified(true);
-    w_.DataList->Label5->SetText(T(text::kCorrected));
+    // Only an interpolation made switches the buttons off and marks the
+    // record (the correction itself marked it).
+    if (list_.Button5Click()) session_.Disarm();
 }
 
 void TValue::Button1Click() { hide(); }

@@ -2,7 +2,7 @@
 // The clicked-point window: shows the point clicked on the graph and the
 // sample found there, and interpolates that sample.
 
-#include "app/Windows.h"
+#include "editor/EditSession.h"
 
 #include <QWidget>
 
@@ -10,12 +10,14 @@ class QPushButton;
 
 namespace trevalon {
 
+class TDataList;
 class TLabel;
 
-class TValue : public QWidget {
+class TValue : public QWidget, private IEditListener {
     Q_OBJECT
 public:
-    explicit TValue(TWindows& windows);
+    TValue(TEditSession& session, TDataList& list);
+    ~TValue() override;
 
     // Left column: the vertical axis (common channel); right column: the
     // horizontal channel.
@@ -38,18 +40,21 @@ public:
     // Rows 4 and 5: data d was found with values y and x, or nothing.
     void ShowFound(int d, float y, float x);
     void ShowNothingFound();
-    // The three interpolation buttons: this window's "補　間", the main
-    // window's "補　間" and the data table's "行間補間".
-    void SetInterpolationEnabled(bool on);
 
     // Handlers.
     void Button2Click();
     void Button1Click();
 
 private:
-    TWindows& w_;
+    // The sample shown follows its number, and its deletion is said; the
+    // button follows the pick.
+    void PickChanged(TPickEvent event) override;
+
+    TEditSession& session_;
+    TDataList& list_;
     int common_ = 0;
     int horizontal_ = 0;
+    bool showing_ = false;  // rows 4 and 5 show the pick
 };
 
 }  // namespace trevalon

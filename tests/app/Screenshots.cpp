@@ -69,8 +69,7 @@ int main(int argc, char* argv[])
     Shot(&list, dir + "/datalist.png");
     // A range interpolation on channel 2: the picking prompt, then the
     // corrected rows with undo enabled.
-    list.State.editChannel = 2;
-    list.State.pickedData = 105;
+    list.Session().Pick(2, 105);
     list.CheckBox1->setChecked(true);
     list.MoveToData(100);
     list.MoveToData(110);

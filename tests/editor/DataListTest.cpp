@@ -219,11 +219,8 @@ protected:
     // What a successful point pick on the graph leaves.
     void Pick(int channel, int k)
     {
-        list.State.editChannel = channel;
-        list.State.pickedData = k;
+        list.Session().Pick(channel, k);
         list.MoveToData(k);
-        list.Button5->setEnabled(true);
-        program.Windows.Value->Button2->setEnabled(true);
     }
     std::vector<std::string> Column(int channel) const
     {
@@ -326,7 +323,7 @@ TEST_F(CorrectionTest, RangeDeletionAsksThenMovesRowsUp)
         EXPECT_EQ(list.Label5->text(), deleted ? "データ修正" : "");
         EXPECT_EQ(open.Button2->isEnabled(), !deleted);
         EXPECT_EQ(list.Button10->isEnabled(), !deleted);  // undo dropped with the rows
-        EXPECT_EQ(list.State.undo.ready, !deleted);
+        EXPECT_EQ(list.Session().RestoreRecord().ready, !deleted);
         EXPECT_EQ(list.Edit1->text(), c.first);
         EXPECT_EQ(list.Edit2->text(), c.last);
         EXPECT_FALSE(Redrawn());
@@ -561,11 +558,11 @@ TEST_F(CorrectionTest, RefusedRangesEndThePicking)
         list.Edit2->setText(c.last);
         dialogs.shown.clear();
         open.Label18->SetText("");
-        c.interpolate ? list.Button5Click() : list.Button9Click();
+        if (c.interpolate) list.Button5Click(); else list.Button9Click();
         EXPECT_EQ(dialogs.shown, QStringList{c.shown});
         EXPECT_FALSE(picking->isChecked());
         EXPECT_EQ(Column(2), before);
-        EXPECT_EQ(list.State.undo.firstData, 2);
+        EXPECT_EQ(list.Session().RestoreRecord().firstData, 2);
         EXPECT_TRUE(list.Button10->isEnabled());
         EXPECT_FALSE(Redrawn());
     }
@@ -618,8 +615,7 @@ TEST_F(CorrectionTest, NothingIsCorrectedBeforeAPick)
                            list.Button9Click(); }},
         {"double-click", [&] { DoubleClick(5, 1); }},
         {"undo", [&] { list.Button10Click(); }},
-        {"channel beyond the record", [&] { list.State.editChannel = 4; list.State.pickedData = 5;
-                                            list.Button5Click(); }},
+        {"channel beyond the record", [&] { list.Session().Pick(4, 5); list.Button5Click(); }},
     };
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(name);
@@ -652,14 +648,17 @@ TEST_F(CorrectionTest, APointNeedsBothNeighbours)
         EXPECT_EQ(data.Cell(2, 3), "u2");  // the header above data 1
         EXPECT_FALSE(list.Button10->isEnabled());
     }
-    // A pick left behind by deletions.
+    // A pick deleted with its row is no pick: nothing is interpolated.
     Pick(2, 5);
     list.Edit1->setText("4");
     list.Edit2->setText("10");
     list.Button3Click();
+    EXPECT_FALSE(list.Button5->isEnabled());
     dialogs.shown.clear();
     list.Button5Click();
-    EXPECT_EQ(dialogs.shown, QStringList{"warning|行指定エラー|データ番号は 1 ～ 3 の範囲で指定してください．"});
+    EXPECT_EQ(dialogs.shown, QStringList{"warning|チャンネル指定エラー|補間するデータが決まっていません．\nグラフ上のデータ点を"
+                                         "クリックして指定してください．"});
+    EXPECT_EQ(Column(2), Counting(3));
 }
 
 TEST_F(CorrectionTest, DoubleClickInterpolatesInTheEditChannelOnly)
@@ -675,7 +674,7 @@ TEST_F(CorrectionTest, DoubleClickInterpolatesInTheEditChannelOnly)
     EXPECT_EQ(list.State.lastClickedColumn, 3);
     DoubleClick(5, 2);
     EXPECT_EQ(data.ValueText(2, 5), "5.0000");
-    EXPECT_EQ(list.State.undo.firstData, 5);
+    EXPECT_EQ(list.Session().RestoreRecord().firstData, 5);
     EXPECT_TRUE(list.Button10->isEnabled());
     EXPECT_FALSE(list.Button5->isEnabled());  // untouched by the double-click
     EXPECT_TRUE(program.Windows.Value->Button2->isEnabled());
@@ -690,7 +689,7 @@ TEST_F(CorrectionTest, UndoIsDroppedWhenItsRowsOrChannelMayChange)
         {"range deletion", [&] { list.Button3Click(); }},
         {"popup deletion", [&] { list.N1Click(); }},
         {"a load", [&] { LoadColumn(Counting(10)); }},
-        {"a pick of another channel, an identical-run deletion", [&] { list.ClearUndo(); }},
+        {"a pick of another channel", [&] { list.Session().Pick(3, 5); }},
     };
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(name);
@@ -702,7 +701,7 @@ TEST_F(CorrectionTest, UndoIsDroppedWhenItsRowsOrChannelMayChange)
         list.Edit2->setText("9");
         run();
         EXPECT_FALSE(list.Button10->isEnabled());
-        EXPECT_FALSE(list.State.undo.ready);
+        EXPECT_FALSE(list.Session().RestoreRecord().ready);
         const std::vector<std::string> now = Column(2);
         list.Button10Click();
         EXPECT_EQ(Column(2), now);
@@ -726,7 +725,7 @@ TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)
     EXPECT_EQ(Column(2), values);
     EXPECT_TRUE(list.CheckBox1->isChecked());  // stopped where it was
     EXPECT_FALSE(Redrawn());
-    EXPECT_EQ(list.State.undo.firstData, 3);
+    EXPECT_EQ(list.Session().RestoreRecord().firstData, 3);
     list.Button10Click();
     EXPECT_EQ(data.ValueText(2, 3), "3.0000");
     EXPECT_EQ(data.ValueText(2, 11), "11");

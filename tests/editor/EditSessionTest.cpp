@@ -29,7 +29,7 @@ struct Recorder : IEditListener {
     void BeforeChange(const TChange& c) override { heard.push_back("before " + Name(c)); }
     void AfterChange(const TChange& c) override { heard.push_back("after " + Name(c)); }
     void Marked(TMark m) override { heard.push_back("mark " + std::to_string(static_cast<int>(m))); }
-    void PickChanged() override { heard.push_back("pick"); }
+    void PickChanged(TPickEvent e) override { heard.push_back("pick " + std::to_string(static_cast<int>(e))); }
     void HistoryChanged() override { heard.push_back("history"); }
     static std::string Name(const TChange& c)
     {
@@ -186,6 +186,7 @@ TEST_F(SessionTest, ThePickFollowsItsSample)
     EXPECT_TRUE(session.PickArmed());
     session.DeleteRows(2, 3);  // before it: renumbered
     EXPECT_EQ(session.PickedData(), 6);
+    EXPECT_TRUE(heard.Heard("pick 3"));
     session.DeleteRows(7, 9);  // after it: unchanged
     EXPECT_EQ(session.PickedData(), 6);
     session.RemoveListed({1, 2});
@@ -199,6 +200,7 @@ TEST_F(SessionTest, ThePickFollowsItsSample)
     session.DeleteRows(6, 6);  // the picked sample goes: the pick ends
     EXPECT_EQ(session.PickedData(), 0);
     EXPECT_FALSE(session.PickArmed());
+    EXPECT_TRUE(heard.Heard("pick 4"));
     EXPECT_EQ(session.EditChannel(), 2);
     session.Undo();  // it comes back, the pick does not
     EXPECT_EQ(session.PickedData(), 0);

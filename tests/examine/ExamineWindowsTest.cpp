@@ -81,8 +81,8 @@ TEST_F(PickTest, ClickFindsTheFirstSampleWithinTwoPixels)
     EXPECT_EQ(value.Label6->text(), "該当するデータは 3 番です");
     EXPECT_EQ(value.Label7->text(), "0.00 u1");
     EXPECT_EQ(value.Label8->text(), "0.20 u2");
-    EXPECT_EQ(list.State.pickedData, 3);
-    EXPECT_EQ(list.State.editChannel, 2);
+    EXPECT_EQ(list.Session().PickedData(), 3);
+    EXPECT_EQ(list.Session().EditChannel(), 2);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_TRUE(value.isVisible());
     EXPECT_TRUE(list.isVisible());
@@ -110,14 +110,14 @@ TEST_F(PickTest, ClickThatFindsNothingKeepsThePickAndDisablesTheButtons)
                   {"pixels far outside, other corner", INT_MIN, INT_MAX}};
     for (const auto& miss : misses) {
         SCOPED_TRACE(miss.name);
-        value.SetInterpolationEnabled(true);
+        list.Session().Pick(2, 3);
         open.MyGraph1MouseDown(miss.x, miss.y);
         EXPECT_EQ(value.Label6->text(), "該当するデータは見つかりません");
         EXPECT_EQ(value.Label7->text(), "");
         EXPECT_EQ(value.Label8->text(), "");
         EXPECT_EQ(value.Label10->text(), "2 チャンネル");
-        EXPECT_EQ(list.State.pickedData, 3);
-        EXPECT_EQ(list.State.editChannel, 2);
+        EXPECT_EQ(list.Session().PickedData(), 3);
+        EXPECT_EQ(list.Session().EditChannel(), 2);
         EXPECT_EQ(list.Edit1->text(), "9");
         EXPECT_FALSE(ButtonsEnabled());
     }
@@ -146,7 +146,7 @@ TEST_F(PickTest, NothingToSearch)
         c.before(*this);
         open.MyGraph1MouseDown(235, 220);
         EXPECT_EQ(value.Label6->text(), "該当するデータは見つかりません");
-        EXPECT_EQ(list.State.pickedData, 0);
+        EXPECT_EQ(list.Session().PickedData(), 0);
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
 }
@@ -178,7 +178,7 @@ TEST_F(PickTest, RangeWithOneChannelLeftPicks)
     open.MyGraph1MouseDown(px, py);
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(value.Label6->text(), "該当するデータは 2 番です");
-    EXPECT_EQ(list.State.editChannel, 91);
+    EXPECT_EQ(list.Session().EditChannel(), 91);
 }
 
 TEST_F(PickTest, LegendPicksTheChannelOfTheBox)
@@ -233,7 +233,7 @@ TEST_F(PickTest, InterpolateButtonsSwitchOffAndMarkTheRecord)
         EXPECT_TRUE(dialogs.shown.isEmpty());
         // The picked sample itself: the mean of data 2 and 4, undoable.
         EXPECT_EQ(data.ValueText(2, 3), "0.0000");
-        EXPECT_TRUE(list.State.undo.ready);
+        EXPECT_TRUE(list.Session().RestoreRecord().ready);
         EXPECT_TRUE(list.Button10->isEnabled());
     }
 }
@@ -249,7 +249,7 @@ TEST_F(PickTest, InterpolateButtonWhilePickingARangeInterpolatesTheRange)
     EXPECT_EQ(data.ValueText(2, 3), "5.0000");
     EXPECT_EQ(data.ValueText(2, 4), "10.0000");
     EXPECT_FALSE(list.CheckBox1->isChecked());
-    EXPECT_EQ(list.State.undo.firstData, 3);
+    EXPECT_EQ(list.Session().RestoreRecord().firstData, 3);
 }
 
 TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
@@ -263,9 +263,9 @@ TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
     const int px = static_cast<int>(g.OriginX + (4 + 2 * g.VValueX) * (g.WidthX / 4) / g.VValueX);
     const int py = static_cast<int>(g.OriginY - (0 + 2 * g.VValueY) * (g.HeightY / 4) / g.VValueY);
     open.MyGraph1MouseDown(px, py);
-    ASSERT_EQ(list.State.editChannel, 3);
-    EXPECT_EQ(list.State.pickedData, 4);
-    EXPECT_FALSE(list.State.undo.ready);
+    ASSERT_EQ(list.Session().EditChannel(), 3);
+    EXPECT_EQ(list.Session().PickedData(), 4);
+    EXPECT_FALSE(list.Session().RestoreRecord().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
@@ -498,12 +498,13 @@ TEST_F(SimuDelTest, NarrowerRecordBringsTheJudgingChannelDown)
 TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
 {
     LoadWorkedExample();
-    list.State.undo.ready = true;
-    list.Button10->setEnabled(true);
+    list.Session().Pick(1, 5);  // 6.0 between 5.0 and 0
+    list.Button5->click();       // the redrawing stops at channel 2's texts
+    ASSERT_TRUE(list.Button10->isEnabled());
     open.BtnEraiseClick();
     Test(1);
     simu.Button2Click();
-    EXPECT_FALSE(list.State.undo.ready);
+    EXPECT_FALSE(list.Session().RestoreRecord().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
