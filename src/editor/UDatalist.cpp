@@ -231,12 +231,13 @@ void TDataList::BuildControls(QWidget* client)
             [this](const QPoint& where) { Guard(this, [&] { PopupAt(where); }); });
     // A click on a row number is a click on that row's cell in the current
     // column.
+    // The header selects the row and moves the current cell to the first
+    // column shown before this runs: the column comes from the press.
+    StringGrid1->verticalHeader()->viewport()->installEventFilter(this);
     connect(StringGrid1->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
         if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
         Guard(this, [&] {
-            const int column = std::max(CurrentChannel(), 1);
-            if (CurrentData() == row + 1) return;
-            PlaceCurrent(row + 1, column);
+            PlaceCurrent(row + 1, headerColumn_);
             StringGrid1Click();
         });
     });
@@ -281,6 +282,8 @@ bool TDataList::eventFilter(QObject* watched, QEvent* event)
         PaintFixedCells(painter, corner->rect(), TMeasureSet::kHeaderRows);
         return true;
     }
+    if (watched == StringGrid1->verticalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+        headerColumn_ = std::max(CurrentChannel(), 1);
     if (watched == StringGrid1->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)

@@ -156,6 +156,7 @@ private:
     // The current cell when a change began, to place it after.
     int changeData_ = 0;
     int changeChannel_ = 0;
+    int headerColumn_ = 1;  // the current column when a row number was pressed
 };
 
 }  // namespace trevalon

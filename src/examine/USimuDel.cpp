@@ -149,7 +149,7 @@ void TSimuDel::BuildControls()
     // Tab leaves the listing for the next control, as in any other; the
     // arrow keys move within it.
     StringGrid1->setTabKeyNavigation(false);
-    StringGrid1->setStyleSheet("QTableView:focus { border: 2px solid rgb(0, 120, 215); }");
+    ShowFocusFrame(StringGrid1);
     StringGrid1->setColumnWidth(0, 84);
     StringGrid1->setColumnWidth(1, 64);
     StringGrid1->setColumnWidth(2, 64);

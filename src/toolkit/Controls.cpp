@@ -157,4 +157,28 @@ void TPicture::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
+namespace {
+
+// Repaints the frame when the focus comes or goes: the view itself only
+// repaints its inside.
+class FocusRepaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) static_cast<QWidget*>(watched)->update();
+        return false;
+    }
+};
+
+}  // namespace
+
+void ShowFocusFrame(QFrame* listing)
+{
+    // The same width either way, so nothing inside moves.
+    listing->setStyleSheet(QString("%1 { border: 2px solid rgb(160, 160, 160); } %1:focus { border: 2px solid rgb(0, 120, 215); }")
+                               .arg(listing->metaObject()->className()));
+    listing->installEventFilter(new FocusRepaint(listing));
+}
+
 }  // namespace trevalon

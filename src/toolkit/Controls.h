@@ -50,6 +50,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// Gives a listing a frame that shows when it has the focus.
+void ShowFocusFrame(QFrame* listing);
+
 // Creates a TLabel at (x, y) sized to its text.
 TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);
 

@@ -9,8 +9,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QPushButton>
@@ -107,7 +109,16 @@ TEST_F(DataListTest, TypedValuesAreStoredAndSetOnlyTheModifiedFlag)
     EXPECT_EQ(list.Label5->text(), "");
 }
 
-TEST_F(DataListTest, LeftClicksSelectTheRowRightClicksLeaveIt)
+// A right-click as the window system gives it: the button, then the
+// request for a context menu.
+void RightClick(QTableView& grid, QPoint at)
+{
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &request);
+}
+
+TEST_F(DataListTest, ClicksOnCellsAndRowNumbersSelectTheRowRightClicksMakeItCurrent)
 {
     LoadSimple(3, 30);
     list.show();
@@ -119,12 +130,38 @@ TEST_F(DataListTest, LeftClicksSelectTheRowRightClicksLeaveIt)
     EXPECT_EQ(list.Edit1->text(), "5");
     EXPECT_EQ(list.Edit2->text(), "5");
     EXPECT_EQ(list.State.lastClickedColumn, 3);
-    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cell(8, 0));
-    EXPECT_EQ(list.CurrentData(), 5);
+    // A right-click makes its row current, so the popup's question names
+    // it; it is no click (the boxes stay).
+    RightClick(grid, cell(8, 0));
+    EXPECT_EQ(list.CurrentData(), 9);
+    EXPECT_EQ(list.CurrentChannel(), 1);
     EXPECT_EQ(list.Edit1->text(), "5");
+    list.PopupMenu1->hide();
+    dialogs.questionAnswers = {false};
+    list.N1Click();
+    EXPECT_EQ(dialogs.shown.back(), "question|指定行の削除|9番目のデータ行を削除しますか？　　　　");
     QTest::keyClick(&grid, Qt::Key_Down);  // the keyboard moves it, as a click
-    EXPECT_EQ(list.CurrentData(), 6);
-    EXPECT_EQ(list.Edit2->text(), "6");
+    EXPECT_EQ(list.CurrentData(), 10);
+    EXPECT_EQ(list.Edit2->text(), "10");
+    // A click on a row number is a click on that row's cell in the current
+    // column.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell(2, 2));
+    QHeaderView& numbers = *grid.verticalHeader();
+    const QPoint number(numbers.width() / 2, numbers.sectionViewportPosition(13) + 9);
+    QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, number);
+    EXPECT_EQ(list.CurrentData(), 14);
+    EXPECT_EQ(list.CurrentChannel(), 3);
+    EXPECT_EQ(list.Edit1->text(), "14");
+    EXPECT_EQ(list.Edit2->text(), "14");
+    // While picking a range: a row number gives the next end, a right-click
+    // does not.
+    list.CheckBox1->setChecked(true);
+    QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, QPoint(number.x(), numbers.sectionViewportPosition(16) + 9));
+    EXPECT_EQ(list.Edit1->text(), "17");
+    RightClick(grid, cell(20, 1));
+    list.PopupMenu1->hide();
+    EXPECT_EQ(list.State.pickStage, 1);
+    EXPECT_EQ(list.Edit2->text(), "14");
 }
 
 TEST_F(DataListTest, TypingIntoTheGridEditsInPlace)
