@@ -20,7 +20,11 @@ namespace {
 constexpr size_t kMapFrom = 1u << 20;
 constexpr size_t kArenaBlock = 4u << 20;
 // The arena is compacted once its dead bytes pass both this and the live ones.
-constexpr size_t kCompactFrom = 8u << 20;
+// (The fuzz targets set it low, so that their small records compact too.)
+#ifndef TREVALON_COMPACT_FROM
+#define TREVALON_COMPACT_FROM (8u << 20)
+#endif
+constexpr size_t kCompactFrom = TREVALON_COMPACT_FROM;
 constexpr char kCommas[] =
     ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
 

@@ -1,0 +1,292 @@
+// The edit session under random sequences of every change and of undo,
+// redo and jumps through the history, on random small records read from a
+// file, checked after each step against a plain model: rows of texts, each
+// row with the identity of its sample, and the states the history passed
+// through. Undoing everything gives the record as loaded byte for byte,
+// redoing everything the last state; a record written and read back equals
+// the table. Big typed texts drive the edit arena past its compaction
+// threshold, and a small history bound makes the oldest entries go.
+#include "editor/EditSession.h"
+
+#include "FuzzCheck.h"
+#include "data/MeasureSet.h"
+#include "data/Numbers.h"
+#include "data/Record.h"
+#include "editor/Corrections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace trevalon;
+
+namespace {
+
+struct Row {
+    int id;  // the sample's identity: its data number as loaded
+    std::vector<std::string> texts;
+};
+using State = std::vector<Row>;
+
+// The bytes of the input, taken one at a time; zeros after the end.
+struct Input {
+    const uint8_t* p;
+    size_t n;
+    size_t at = 0;
+    bool More() const { return at < n; }
+    int Byte() { return at < n ? p[at++] : 0; }
+    int Below(int bound) { return bound <= 1 ? 0 : Byte() % bound; }
+};
+
+const char* const kTexts[] = {"1", "2.5", "-3", "", "abc", " 12.5 ", "1e3", "0", "1000.1234", "-0.0001", "7"};
+
+std::string Text(Input& in) { return kTexts[in.Below(static_cast<int>(std::size(kTexts)))]; }
+
+const std::string& Folder()
+{
+    static const std::string dir = [] {
+        const std::string d = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") +
+                              std::string("/trevalon-session-fuzz-") + std::to_string(::getpid());
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::vector<std::string> Lines(const TMeasureSet& set)
+{
+    std::vector<std::string> out;
+    for (int k = 1; k <= set.DataCount(); ++k) out.emplace_back(set.DataLine(k));
+    return out;
+}
+
+std::vector<std::string> Lines(const State& state)
+{
+    std::vector<std::string> out;
+    for (const Row& r : state) {
+        std::string line;
+        for (size_t c = 0; c < r.texts.size(); ++c) line += (c ? "," : "") + r.texts[c];
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The record: C channels, N data, some lines short (their fields carried
+// from the line before), LF or CR LF.
+std::string RecordBytes(Input& in, int& channels)
+{
+    channels = 1 + in.Below(4);
+    const int n = 1 + in.Below(14);
+    const std::string end = in.Below(2) ? "\r\n" : "\n";
+    std::string out;
+    for (int line = 0; line < 4; ++line) {
+        for (int c = 1; c <= channels; ++c) out += (c > 1 ? "," : "") + std::string(1, static_cast<char>('a' + line)) + std::to_string(c);
+        out += end;
+    }
+    for (int k = 1; k <= n; ++k) {
+        const int fields = in.Below(5) == 0 ? 1 + in.Below(channels) : channels;
+        for (int c = 1; c <= fields; ++c) out += (c > 1 ? "," : "") + Text(in);
+        out += end;
+    }
+    return out;
+}
+
+int Find(const State& s, int id)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].id == id) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Input in{data, size};
+    int channels = 0;
+    const std::string path = Folder() + "/record.csv";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        const std::string bytes = RecordBytes(in, channels);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    TMeasureSet set;
+    TEditSession session(set, size_t{256} << 10);
+    {
+        TMeasureSet fresh;
+        ReadRecord(path, fresh);
+        session.TakeRecord(std::move(fresh));
+    }
+    FUZZ_CHECK(set.ChannelCount() == channels, "the record read has other channels");
+    // The model starts as the record was read (the reader is checked
+    // elsewhere); from here on it is worked out alone.
+    State now;
+    for (int k = 1; k <= set.DataCount(); ++k) {
+        Row r{k, {}};
+        for (int c = 1; c <= channels; ++c) r.texts.emplace_back(set.ValueText(c, k));
+        now.push_back(std::move(r));
+    }
+    std::vector<State> states = {now};  // the state after each entry; [0]: before any
+    int position = 0;
+    int picked = 0;                      // the picked sample's id; 0: none
+    int dropped = 0;
+    int clean = 0;                       // the state the file holds; -1: none left
+    bool forced = false;                 // marked modified without a change
+
+    auto made = [&](State next) {
+        states.resize(static_cast<size_t>(position) + 1);
+        states.push_back(std::move(next));
+        if (clean > position) clean = -1;
+        ++position;
+        const int nowDropped = session.DroppedEntries();
+        if (nowDropped > dropped) {
+            const int d = nowDropped - dropped;
+            states.erase(states.begin(), states.begin() + d);
+            position -= d;
+            clean = clean >= d ? clean - d : -1;
+            dropped = nowDropped;
+        }
+        now = states[static_cast<size_t>(position)];
+    };
+    auto check = [&](const char* step) {
+        FUZZ_CHECK(set.DataCount() == static_cast<int>(now.size()), step);
+        for (int k = 1; k <= set.DataCount(); ++k) {
+            for (int c = 1; c <= channels; ++c)
+                FUZZ_CHECK(set.ValueText(c, k) == now[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)], step);
+        }
+        FUZZ_CHECK(session.Position() == position, step);
+        FUZZ_CHECK(session.HistorySize() + 1 == static_cast<int>(states.size()), step);
+        const int expected = picked ? Find(now, picked) : 0;
+        FUZZ_CHECK(session.PickedData() == expected, "the pick is not on its sample");
+        if (picked && expected == 0) picked = 0;  // its sample went: the pick ended for good
+        FUZZ_CHECK(session.CleanPosition() == clean, "the clean point is elsewhere");
+        FUZZ_CHECK(set.Modified() == (forced || position != clean), "the modified flag is wrong");
+    };
+
+    for (int steps = 0; in.More() && steps < 400; ++steps) {
+        const int n = set.DataCount();
+        const int op = in.Below(13);
+        const int c = 1 + in.Below(channels);
+        const int a = 1 + in.Below(n + 1);
+        const int b = a + in.Below(6);
+        static const bool trace = std::getenv("FUZZ_TRACE") != nullptr;
+        if (trace) std::fprintf(stderr, "op %d c %d a %d b %d n %d pos %d/%d\n", op, c, a, b, n, position, session.Position());
+        try {
+            switch (op) {
+            case 0: {  // a typed value
+                if (n == 0) break;
+                const std::string text = Text(in);
+                const bool same = set.ValueText(c, a > n ? n : a) == text;
+                session.Type(c, a > n ? n : a, text);
+                if (same) break;
+                State next = now;
+                next[static_cast<size_t>((a > n ? n : a) - 1)].texts[static_cast<size_t>(c - 1)] = text;
+                made(std::move(next));
+                break;
+            }
+            case 1: {  // a long typed value: the arena fills and is compacted
+                if (n == 0) break;
+                const std::string text(size_t{1} << (9 + in.Below(6)), static_cast<char>('A' + in.Below(26)));
+                const int k = a > n ? n : a;
+                const bool same = set.ValueText(c, k) == text;
+                session.Type(c, k, text);
+                if (same) break;
+                State next = now;
+                next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
+                made(std::move(next));
+                break;
+            }
+            case 2:
+            case 3:
+            case 4:
+            case 5: {  // corrections: the model takes the written range's texts
+                int first = 0, last = -1;
+                if (op == 2) session.InterpolatePoint(c, a), first = last = a;
+                if (op == 3) session.InterpolateRows(c, a, b), first = a + 1, last = b - 1;
+                if (op == 4) session.AddConstant(c, a, b, Text(in), in.Below(2)), first = a, last = b;
+                if (op == 5) {
+                    const TUndoRecord record = session.RestoreRecord();
+                    if (!session.Restore(c)) break;
+                    first = record.firstData, last = record.firstData + record.count - 1;
+                }
+                State next = now;
+                for (int k = first; k <= last; ++k) {
+                    const std::string text(set.ValueText(c, k));
+                    FUZZ_CHECK(text.find('.') != std::string::npos, "a correction wrote no four-decimal text");
+                    next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
+                }
+                made(std::move(next));
+                break;
+            }
+            case 6: {  // rows deleted
+                session.DeleteRows(a, std::min(b, n));
+                State next = now;
+                next.erase(next.begin() + (a - 1), next.begin() + std::min(b, n));
+                made(std::move(next));
+                break;
+            }
+            case 7: {  // listed rows removed
+                std::vector<int> numbers;
+                for (int i = in.Below(5); i >= 0; --i) numbers.push_back(in.Below(n + 2));
+                const size_t before = set.DataCount();
+                session.RemoveListed(numbers);
+                if (static_cast<size_t>(set.DataCount()) == before) {
+                    forced = true;  // marked as a removal is, nothing removed
+                    break;
+                }
+                State next;
+                for (int k = 1; k <= n; ++k)
+                    if (std::find(numbers.begin(), numbers.end(), k) == numbers.end()) next.push_back(now[static_cast<size_t>(k - 1)]);
+                made(std::move(next));
+                break;
+            }
+            case 8:
+                session.Undo();
+                if (position > 0) now = states[static_cast<size_t>(--position)];
+                break;
+            case 9:
+                session.Redo();
+                if (position + 1 < static_cast<int>(states.size())) now = states[static_cast<size_t>(++position)];
+                break;
+            case 10: {
+                const int to = in.Below(static_cast<int>(states.size()));
+                session.GoTo(to);
+                position = to;
+                now = states[static_cast<size_t>(position)];
+                break;
+            }
+            case 11:  // a pick, as the graph gives it
+                if (n == 0) break;
+                session.Pick(c, a > n ? n : a);
+                picked = now[static_cast<size_t>((a > n ? n : a) - 1)].id;
+                break;
+            case 12: {  // written and read back; a save marks the point clean
+                const std::string written = WriteRecord(Folder() + "/saved.csv", set);
+                TMeasureSet back;
+                ReadRecord(written, back);
+                FUZZ_CHECK(Lines(back) == Lines(set), "the record written reads back otherwise");
+                if (in.Below(2)) {
+                    session.Saved();
+                    clean = position;
+                    forced = false;
+                }
+                break;
+            }
+            }
+        } catch (const CorrectionRefused&) {
+        } catch (const ConversionError&) {
+        }
+        check("a step left the record otherwise than the model");
+    }
+    if (dropped == 0) {
+        session.GoTo(0);
+        FUZZ_CHECK(Lines(set) == Lines(states.front()), "undoing everything does not give the record as loaded");
+    }
+    session.GoTo(session.HistorySize());
+    FUZZ_CHECK(Lines(set) == Lines(states.back()), "redoing everything does not give the last state");
+    return 0;
+}
