@@ -4,12 +4,15 @@
 // when it is missing).
 
 #include "RecordGenerator.h"
+#include "app/Program.h"
+#include "app/UOpen.h"
 #include "toolkit/Dialogs.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace trevalon::bench {
@@ -44,5 +47,30 @@ inline std::string RecordFile(int argc, char* argv[])
     }
     return file;
 }
+
+// The program with the record loaded through its main window, the dialogs
+// answering as QuietDialogs do. Needs the QApplication.
+class LoadedProgram {
+public:
+    explicit LoadedProgram(const std::string& file)
+    {
+        dialogs_.file = QString::fromStdString(file);
+        SetDialogs(&dialogs_);
+        program_ = std::make_unique<TProgram>();
+        program_->Windows.Open->show();
+        program_->Windows.Open->LoadRecord();
+    }
+    ~LoadedProgram()
+    {
+        program_.reset();
+        SetDialogs(nullptr);
+    }
+    TProgram& operator*() { return *program_; }
+    TProgram* operator->() { return program_.get(); }
+
+private:
+    QuietDialogs dialogs_;
+    std::unique_ptr<TProgram> program_;
+};
 
 }  // namespace trevalon::bench

@@ -104,15 +104,9 @@ int main(int argc, char* argv[])
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     const std::string file = bench::RecordFile(argc, argv);
-    bench::QuietDialogs dialogs;
-    dialogs.file = QString::fromStdString(file);
-    SetDialogs(&dialogs);
-    TProgram program;
-    TOpen& open = *program.Windows.Open;
-    TDataList& list = *program.Windows.DataList;
-    TMeasureSet& data = program.Data;
-    open.show();
-    open.LoadRecord();
+    bench::LoadedProgram program(file);
+    TDataList& list = *program->Windows.DataList;
+    TMeasureSet& data = program->Data;
     TMeasureSet copy;
     ReadRecord(file, copy);
     TUndoRecord copyUndo;
@@ -178,6 +172,5 @@ int main(int argc, char* argv[])
     list.Button5Click();
     QApplication::processEvents();
     std::printf("resident memory added by one more interpolation of 100,000 samples: %.1f MiB\n", bench::RssMiB() - before);
-    SetDialogs(nullptr);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "toolkit/Guard.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
@@ -58,11 +59,7 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::FontRole && index.row() == session_.Position()) {
-            QFont bold = WindowFont();
-            bold.setUnderline(true);
-            return bold;
-        }
+        if (role == Qt::BackgroundRole && index.row() == session_.Position()) return QColor(255, 255, 190);
         if (role != Qt::DisplayRole) return {};
         return Text(index.row(), index.column());
     }
@@ -94,10 +91,10 @@ THistoryWindow::THistoryWindow(TEditSession& session, QWidget* owner)
 {
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
-    setFixedSize(520, 336);
+    setFixedSize(540, 336);
     Label1 = PlaceLabel(this, 12, 10, T(text::kHowTo));
     model_ = new HistoryModel(session_, this);
-    Listing = Place<QTableView>(this, 12, 32, 496, 228);
+    Listing = Place<QTableView>(this, 12, 32, 516, 228);
     Listing->setModel(model_);
     Listing->verticalHeader()->hide();
     Listing->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -108,13 +105,13 @@ THistoryWindow::THistoryWindow(TEditSession& session, QWidget* owner)
     Listing->setTabKeyNavigation(false);
     Listing->setWordWrap(false);
     Listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int widths[] = {22, 170, 70, 110, 60, 60};
+    const int widths[] = {22, 142, 76, 110, 66, 78};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) Listing->setColumnWidth(c, widths[c]);
     Label2 = PlaceLabel(this, 12, 268, "");
     QPalette red = Label2->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(red);
-    Button1 = Place<QPushButton>(this, 433, 298, 75, 25, T(text::kClose));
+    Button1 = Place<QPushButton>(this, 453, 298, 75, 25, T(text::kClose));
     connect(Listing, &QTableView::clicked, this, [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
     connect(Listing, &QTableView::activated, this, [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
     connect(Button1, &QPushButton::clicked, this, &QWidget::hide);

@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
+#include "editor/HistoryWindow.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
 #include "examine/UValue.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -126,6 +129,27 @@ int main(int argc, char* argv[])
     Shot(&simuDel, dir + "/simudel.png");
     simuDel.Button2Click();
     Shot(&simuDel, dir + "/simudel-deleted.png");
+
+    // The history: a few more changes, the menu that names the last, the
+    // window listing them, and the record taken back two of them.
+    list.Edit1->setText("20");
+    list.Edit2->setText("24");
+    list.Button3Click();
+    list.Session().Pick(3, 40);
+    list.Button5Click();
+    list.EditMenu->popup(list.mapToGlobal(QPoint(0, list.MenuBar->height())));
+    QApplication::processEvents();
+    list.EditMenu->grab().save(dir + "/datalist-menu.png");
+    list.EditMenu->hide();
+    open.N4->popup(open.mapToGlobal(QPoint(60, 20)));
+    QApplication::processEvents();
+    open.N4->grab().save(dir + "/main-menu-edit.png");
+    open.N4->hide();
+    list.HistoryClick();
+    Shot(&list.HistoryWindow(), dir + "/history.png");
+    list.HistoryWindow().Choose(list.Session().Position() - 2);
+    Shot(&list.HistoryWindow(), dir + "/history-2-back.png");
+    Shot(&list, dir + "/datalist-4-history.png");
     SetDialogs(nullptr);
     return 0;
 }

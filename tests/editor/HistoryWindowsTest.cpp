@@ -144,7 +144,26 @@ TEST_F(PickTest, InterpolateMarksTheRecordOnlyWhenItInterpolated)
 
 // --- Undo and redo through the windows -------------------------------------------
 
-using HistoryTest = test::ProgramTest;
+class HistoryTest : public test::ProgramTest {
+protected:
+    // Data 5 of channel 2 interpolated, then the record saved.
+    void CorrectAndSave()
+    {
+        LoadSimple(3, 10);
+        list.Session().Pick(2, 5);
+        list.Button5Click();
+        dialogs.files.push_back(QString::fromStdString(dir.File("saved.csv")));
+        list.Button2Click();
+    }
+    // The modified state as the windows show it: after a correction, or at
+    // the point the file holds (the status text cleared by the history).
+    void ExpectMarked(bool corrected)
+    {
+        EXPECT_EQ(data.Modified(), corrected);
+        EXPECT_EQ(list.Label5->text(), corrected ? "データ修正" : "");
+        EXPECT_EQ(open.Button2->isEnabled(), !corrected);
+    }
+};
 
 TEST_F(HistoryTest, UndoAndRedoFromTheMenusUpdateTableCountsAndGraph)
 {
@@ -191,27 +210,19 @@ TEST_F(HistoryTest, UndoAndRedoFromTheMenusUpdateTableCountsAndGraph)
 
 TEST_F(HistoryTest, TheCleanPointThroughSaveUndoAndRedo)
 {
-    LoadSimple(3, 10);
-    list.Session().Pick(2, 5);
-    list.Button5Click();  // interpolation of data 5
-    dialogs.files.push_back(QString::fromStdString(dir.File("saved.csv")));
-    list.Button2Click();
+    CorrectAndSave();
     ASSERT_FALSE(data.Modified());
     ASSERT_TRUE(open.Button2->isEnabled());
 
     list.UndoClick();  // away from what the file holds
-    EXPECT_TRUE(data.Modified());
-    EXPECT_EQ(list.Label5->text(), "データ修正");
-    EXPECT_FALSE(open.Button2->isEnabled());
+    ExpectMarked(true);
     dialogs.shown.clear();
     dialogs.questionAnswers = {false};
     open.ExitProgram();
     EXPECT_EQ(dialogs.shown, QStringList{"question|修正データ保存確認|データが修正されていますが，保存せずに終了しますか？"});
 
     list.RedoClick();  // back to it
-    EXPECT_FALSE(data.Modified());
-    EXPECT_EQ(list.Label5->text(), "");
-    EXPECT_TRUE(open.Button2->isEnabled());
+    ExpectMarked(false);
     dialogs.shown.clear();
     EXPECT_TRUE(open.ConfirmLoad());
     EXPECT_TRUE(dialogs.shown.isEmpty());
@@ -220,17 +231,11 @@ TEST_F(HistoryTest, TheCleanPointThroughSaveUndoAndRedo)
 // Mend: "戻す" that writes is a change like any other.
 TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
 {
-    LoadSimple(3, 10);
-    list.Session().Pick(2, 5);
-    list.Button5Click();
-    dialogs.files.push_back(QString::fromStdString(dir.File("saved.csv")));
-    list.Button2Click();
+    CorrectAndSave();
     list.Label5Click();
     list.Button10Click();
     EXPECT_EQ(data.ValueText(2, 5), "2005.0000");
-    EXPECT_TRUE(data.Modified());
-    EXPECT_EQ(list.Label5->text(), "データ修正");
-    EXPECT_FALSE(open.Button2->isEnabled());
+    ExpectMarked(true);
     dialogs.shown.clear();
     dialogs.questionAnswers = {false};
     open.LoadRecord();
@@ -238,7 +243,7 @@ TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
     EXPECT_TRUE(dialogs.shown[0].startsWith("question|修正データ保存確認|"));
     // Undone, the history takes "戻す" back and the file's state is clean.
     list.UndoClick();
-    EXPECT_FALSE(data.Modified());
+    ExpectMarked(false);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
