@@ -108,34 +108,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in{data, size};
     int channels = 0;
-    const std::string path = Folder() + "/record.csv";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        const std::string bytes = RecordBytes(in, channels);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
     TMeasureSet set;
     TEditSession session(set, size_t{256} << 10);
-    {
+    State now;
+    std::vector<State> states;  // the state after each entry; [0]: before any
+    int position = 0;
+    int picked = 0;             // the picked sample's id; 0: none
+    int dropped = 0;
+    int clean = 0;              // the state the file holds; -1: none left
+    bool forced = false;        // marked modified without a change
+    // A record read from a file becomes the record (also while the history
+    // of the one before holds deleted rows). The model starts as it was
+    // read (the reader is checked elsewhere); from here on it is worked
+    // out alone.
+    auto load = [&] {
+        const std::string path = Folder() + "/record.csv";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            const std::string bytes = RecordBytes(in, channels);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
         TMeasureSet fresh;
         ReadRecord(path, fresh);
         session.TakeRecord(std::move(fresh));
-    }
-    FUZZ_CHECK(set.ChannelCount() == channels, "the record read has other channels");
-    // The model starts as the record was read (the reader is checked
-    // elsewhere); from here on it is worked out alone.
-    State now;
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        Row r{k, {}};
-        for (int c = 1; c <= channels; ++c) r.texts.emplace_back(set.ValueText(c, k));
-        now.push_back(std::move(r));
-    }
-    std::vector<State> states = {now};  // the state after each entry; [0]: before any
-    int position = 0;
-    int picked = 0;                      // the picked sample's id; 0: none
-    int dropped = 0;
-    int clean = 0;                       // the state the file holds; -1: none left
-    bool forced = false;                 // marked modified without a change
+        FUZZ_CHECK(set.ChannelCount() == channels, "the record read has other channels");
+        now.clear();
+        for (int k = 1; k <= set.DataCount(); ++k) {
+            Row r{k, {}};
+            for (int c = 1; c <= channels; ++c) r.texts.emplace_back(set.ValueText(c, k));
+            now.push_back(std::move(r));
+        }
+        states = {now};
+        position = picked = dropped = clean = 0;
+        forced = false;
+    };
+    load();
 
     auto made = [&](State next) {
         states.resize(static_cast<size_t>(position) + 1);
@@ -168,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
 
     for (int steps = 0; in.More() && steps < 400; ++steps) {
+        const int op = in.Below(14);
         const int n = set.DataCount();
-        const int op = in.Below(13);
         const int c = 1 + in.Below(channels);
         const int a = 1 + in.Below(n + 1);
         const int b = a + in.Below(6);
@@ -276,6 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 break;
             }
+            case 13:  // another record
+                load();
+                break;
             }
         } catch (const CorrectionRefused&) {
         } catch (const ConversionError&) {

@@ -36,7 +36,7 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TOpen::~TOpen() = default;
+TOpen::~TOpen() { w_.Session->RemoveListener(this); }
 
 // --- Loading and exit --------------------------------------------------------
 
@@ -89,6 +89,7 @@ bool TOpen::LoadFile(const QString& path)
     UpDown1->SetRange(UpDown1->Min(), data.ChannelCount());
     UpDown2->SetRange(UpDown2->Min(), data.ChannelCount());
     StepWindow.Reset(data.DataCount());
+    movesSinceDrawn_.Clear();
     SetBoxInteger(Edit3, data.DataCount());
     w_.SimuDel->RecordLoaded();
     data.SetModified(false);  // as the session left it
@@ -169,7 +170,10 @@ void TOpen::BtnEraiseClick()
 
 void TOpen::AfterChange(const TChange& change)
 {
-    if (change.rows.kind != TRowChange::Kind::None) ShowDataCount();
+    if (change.rows.kind != TRowChange::Kind::None || change.failed) ShowDataCount();
+    // The graph shows the samples as drawn: a click on one finds where it
+    // is now.
+    if (change.cause != TChange::Cause::Loaded && !change.failed) movesSinceDrawn_.Add(change.rows);
 }
 
 void TOpen::Marked(TMark mark)
@@ -341,6 +345,7 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     // (or stops at a refused text), so a cancelled one leaves them alone.
     const WindowNumbers::Column& y = *numbers_.Find(sw.commonChannel);
     if (const int stop = y.StopAsCommon(count); stop < count) {
+        movesSinceDrawn_.Clear();  // the arrays hold this record's numbering again
         std::copy_n(y.values, stop, sw.y.begin());
         Refuse(data, sw.commonChannel, sw.firstData + stop);
     }
@@ -390,6 +395,7 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
     MyGraph1->update();
     if (!complete) return false;
+    movesSinceDrawn_.Clear();
     std::copy_n(y.values, count, sw.y.begin());
     if (!series.empty()) std::copy_n(series.back()->values, count, sw.x.begin());
     if (refused) {

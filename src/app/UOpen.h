@@ -187,6 +187,8 @@ private:
 
     TWindows& w_;
     bool closing_ = false;
+    // Rows deleted or put back since the step window's arrays were drawn.
+    TRowMoves movesSinceDrawn_;
     WindowNumbers numbers_;
     std::unique_ptr<DrawingSnapshot> snapshot_;
     int drawingScopes_ = 0;

@@ -44,9 +44,19 @@ void TOpen::MyGraph1MouseDown(int x, int y)
     int n = std::clamp(sw.count, 0, static_cast<int>(std::min(sw.x.size(), sw.y.size())));
     if (h == c) n = 0;
     const std::optional<int> found = FindClickedSample(xv, yv, tx, ty, {sw.x.data(), sw.y.data(), n});
-    const long long d = found ? static_cast<long long>(sw.firstData) + *found : 0;
+    long long d = found ? static_cast<long long>(sw.firstData) + *found : 0;
     TDataList& list = *w_.DataList;
+    // Rows deleted or put back since the drawing: the sample drawn there
+    // has another number now, or none.
+    bool gone = false;
     if (found && d >= 1 && d <= INT_MAX) {
+        d = movesSinceDrawn_.Follow(static_cast<int>(d));
+        gone = d == 0;
+    }
+    if (gone) {
+        value.ShowRemoved();
+        w_.Session->Disarm(TPickEvent::Missed);
+    } else if (found && d >= 1 && d <= INT_MAX) {
         const int i = *found;
         value.ShowFound(static_cast<int>(d), sw.y[i], sw.x[i]);
         // The pick names the sample; the three "補　間" buttons go on.

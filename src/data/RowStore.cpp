@@ -627,7 +627,12 @@ void RowStore::Erase(int first, int count)
 
 void RowStore::MaybeCompact()
 {
-    if (dead_ > live_ && dead_ >= kCompactFrom) Compact();
+    if (dead_ <= live_ || dead_ < kCompactFrom) return;
+    try {
+        Compact();
+    } catch (const std::bad_alloc&) {
+        // No room for the compacted copy: the dead bytes stay until there is.
+    }
 }
 
 uint64_t RowStore::Move(uint64_t e, char*& at)

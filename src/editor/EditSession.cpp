@@ -34,7 +34,7 @@ void TEditSession::TakeRecord(TMeasureSet&& fresh)
     TChange change;
     change.cause = TChange::Cause::Loaded;
     Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    history_.Clear();  // its parked rows belong to the record that goes
+    history_.Forget();  // its parked rows go with the record
     data_.TakeRecord(std::move(fresh));
     forced_ = false;
     restore_ = TUndoRecord{};
@@ -77,16 +77,40 @@ void TEditSession::FollowRows(const TRowChange& rows)
 
 // --- Changes ---------------------------------------------------------------------
 
-void TEditSession::Record(THistoryEntry entry, TChange change)
+namespace {
+
+// How a change of this kind marks the record.
+TMark MarkFor(EditKind kind)
 {
-    // Listeners were told before the entry wrote (BeforeChange).
-    history_.Push(std::move(entry));
+    return kind == EditKind::Typed ? TMark::Typed : kind == EditKind::RemoveListed ? TMark::RunRemoval : TMark::Correction;
+}
+
+}  // namespace
+
+template <typename Change>
+void TEditSession::Apply(TChange& change, Change&& make)
+{
+    Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    try {
+        make();
+    } catch (...) {
+        // Made in part or not at all: whoever shows the record reads it
+        // anew.
+        change.failed = true;
+        Notify([&](IEditListener& l) { l.AfterChange(change); });
+        throw;
+    }
     Notify([&](IEditListener& l) { l.AfterChange(change); });
+}
+
+template <typename Make>
+void TEditSession::Record(TChange change, Make&& make)
+{
+    history_.Reserve();  // pushing the entry cannot fail once it is made
+    Apply(change, [&] { history_.Push(make()); });
     FollowRows(change.rows);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
-    Mark(change.kind == EditKind::Typed          ? TMark::Typed
-         : change.kind == EditKind::RemoveListed ? TMark::RunRemoval
-                                                 : TMark::Correction);
+    Mark(MarkFor(change.kind));
 }
 
 void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore)
@@ -98,10 +122,13 @@ void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fil
     change.channel = plan.channel;
     change.first = plan.first;
     change.last = plan.first + count - 1;
-    Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, plan.channel, {{plan.first, count}}, texts.texts);
-    if (fillRestore) FillUndo(restore_, plan);
-    Record(std::move(entry), change);
+    TUndoRecord filled;
+    if (fillRestore) FillUndo(filled, plan);
+    Record(change, [&] {
+        THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, plan.channel, {{plan.first, count}}, texts.texts);
+        if (fillRestore) restore_ = std::move(filled);  // only once the values are written
+        return entry;
+    });
 }
 
 void TEditSession::Type(int channel, int k, std::string_view text)
@@ -114,8 +141,7 @@ void TEditSession::Type(int channel, int k, std::string_view text)
     change.kind = EditKind::Typed;
     change.channel = channel;
     change.first = change.last = k;
-    Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    Record(THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}), change);
+    Record(change, [&] { return THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}); });
 }
 
 void TEditSession::InterpolatePoint(int channel, int k)
@@ -152,10 +178,8 @@ void TEditSession::DeleteRows(int first, int last)
     change.rows.kind = TRowChange::Kind::Removed;
     change.rows.first = first;
     change.rows.count = last - first + 1;
-    Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    THistoryEntry entry = THistoryEntry::RemoveRun(data_, first, last);
+    Record(change, [&] { return THistoryEntry::RemoveRun(data_, first, last); });
     DropRestoreRecord();  // its values belong to rows that have moved
-    Record(std::move(entry), change);
 }
 
 int TEditSession::RemoveListed(std::vector<int> numbers)
@@ -176,10 +200,8 @@ int TEditSession::RemoveListed(std::vector<int> numbers)
     // until the listeners are told.
     const std::vector<int> told = numbers;
     change.rows.numbers = &told;
-    Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    THistoryEntry entry = THistoryEntry::RemoveNumbers(data_, std::move(numbers));
+    Record(change, [&] { return THistoryEntry::RemoveNumbers(data_, std::move(numbers)); });
     DropRestoreRecord();
-    Record(std::move(entry), change);
     return data_.DataCount();
 }
 
@@ -212,18 +234,18 @@ void TEditSession::Step(bool undo)
         change.last = info.last;
     }
     change.rows = next.RowChange(!undo);
-    Notify([&](IEditListener& l) { l.BeforeChange(change); });
-    if (undo) {
-        history_.Undo();
-    } else {
-        history_.Redo();
-    }
+    Apply(change, [&] {
+        if (undo) {
+            history_.Undo();
+        } else {
+            history_.Redo();
+        }
+    });
     // "戻す" never writes where its values did not come from.
     if (next.MovesRows() || next.Channel() == restore_.channel) DropRestoreRecord();
-    Notify([&](IEditListener& l) { l.AfterChange(change); });
     FollowRows(change.rows);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
-    Mark(Modified() ? TMark::Correction : TMark::BackToClean);
+    Mark(Modified() ? MarkFor(next.Kind()) : TMark::BackToClean);
 }
 
 void TEditSession::Undo() { Step(true); }

@@ -25,6 +25,9 @@ struct TChange {
     int channel = 0;                  // a value change: its channel
     int first = 0, last = 0;          // and the data written
     TRowChange rows;                  // a row change
+    // (AfterChange only) the change failed part way or before it began:
+    // the record must be read anew.
+    bool failed = false;
 };
 
 // How the windows show the modified state after an event.
@@ -140,7 +143,14 @@ private:
     void Notify(F f);
     // A correction planned by the caller, written as one entry.
     void WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore);
-    void Record(THistoryEntry entry, TChange change);
+    // Tells the listeners before and after make() changes the record, also
+    // when it fails.
+    template <typename Change>
+    void Apply(TChange& change, Change&& make);
+    // make() makes the change and returns its entry; then the pick, the
+    // history and the marks follow.
+    template <typename Make>
+    void Record(TChange change, Make&& make);
     void Step(bool undo);
     // A row change reaches the pick: it follows its sample or ends.
     void FollowRows(const TRowChange& rows);

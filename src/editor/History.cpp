@@ -61,6 +61,24 @@ std::vector<std::string_view> Views(const std::string& texts, const std::vector<
     return views;
 }
 
+// Writes the texts; when that fails part way (no memory left), puts the
+// texts captured before back as far as it can, so the table does not stay
+// half changed.
+void WriteOrPutBack(TMeasureSet& set, int channel, const std::vector<TSpan>& spans,
+                    const std::vector<std::string_view>& texts, const std::string& before,
+                    const std::vector<uint32_t>& beforeEnds)
+{
+    try {
+        WriteSpans(set, channel, spans, texts);
+    } catch (...) {
+        try {
+            WriteSpans(set, channel, spans, Views(before, beforeEnds));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 // --- TRowChange ----------------------------------------------------------------
@@ -98,6 +116,23 @@ int TRowChange::FollowOrNext(int k, int n) const
     return n < 1 ? 0 : std::clamp(p, 1, n);
 }
 
+// --- TRowMoves -------------------------------------------------------------------
+
+void TRowMoves::Add(const TRowChange& change)
+{
+    if (change.kind == TRowChange::Kind::None) return;
+    moves_.push_back({change.kind, change.first, change.count, change.numbers ? *change.numbers : std::vector<int>{}});
+}
+
+int TRowMoves::Follow(int k) const
+{
+    for (const Move& m : moves_) {
+        const TRowChange change{m.kind, m.first, m.count, m.numbers.empty() ? nullptr : &m.numbers};
+        k = change.Follow(k);
+    }
+    return k;
+}
+
 // --- THistoryEntry ---------------------------------------------------------------
 
 THistoryEntry::THistoryEntry(THistoryEntry&& other) noexcept { *this = std::move(other); }
@@ -132,7 +167,7 @@ THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int ch
     }
     if (total != texts.size()) throw std::invalid_argument("one text per value written");
     Capture(set, channel, e.spans_, e.texts_, e.ends_);
-    WriteSpans(set, channel, e.spans_, texts);
+    WriteOrPutBack(set, channel, e.spans_, texts, e.texts_, e.ends_);
     return e;
 }
 
@@ -163,7 +198,7 @@ void THistoryEntry::SwapTexts(TMeasureSet& set)
     std::string now;
     std::vector<uint32_t> nowEnds;
     Capture(set, channel_, spans_, now, nowEnds);
-    WriteSpans(set, channel_, spans_, Views(texts_, ends_));
+    WriteOrPutBack(set, channel_, spans_, Views(texts_, ends_), now, nowEnds);
     texts_ = std::move(now);
     ends_ = std::move(nowEnds);
 }
@@ -190,6 +225,8 @@ void THistoryEntry::Redo(TMeasureSet& set)
                                             : set.TakeOutDataNumbers(numbers_);
     holdsRows_ = true;
 }
+
+void THistoryEntry::Disown() { holdsRows_ = false; }
 
 void THistoryEntry::Release(TMeasureSet& set)
 {
@@ -300,6 +337,18 @@ THistoryEntry& THistory::Redo()
     Recount(position_);
     ++position_;
     return e;
+}
+
+void THistory::Reserve()
+{
+    entries_.reserve(entries_.size() + 1);
+    sizes_.reserve(sizes_.size() + 1);
+}
+
+void THistory::Forget()
+{
+    for (THistoryEntry& e : entries_) e.Disown();
+    Clear();
 }
 
 void THistory::Clear()

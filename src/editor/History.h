@@ -55,6 +55,25 @@ struct TRowChange {
     int Rows() const { return numbers ? static_cast<int>(numbers->size()) : count; }
 };
 
+// The row changes since some moment (a drawing of the graph), to find where
+// a data number of that moment is now.
+class TRowMoves {
+public:
+    void Add(const TRowChange& change);
+    void Clear() { moves_.clear(); }
+    bool Empty() const { return moves_.empty(); }
+    // Where data k of that moment is now; 0 when it was removed since.
+    int Follow(int k) const;
+
+private:
+    struct Move {
+        TRowChange::Kind kind;
+        int first, count;
+        std::vector<int> numbers;
+    };
+    std::vector<Move> moves_;
+};
+
 // What a history window or a menu shows of an entry.
 struct THistoryInfo {
     EditKind kind = EditKind::Typed;
@@ -80,6 +99,9 @@ public:
     THistoryEntry& operator=(THistoryEntry&&) noexcept;
     THistoryEntry(const THistoryEntry&) = delete;
     THistoryEntry& operator=(const THistoryEntry&) = delete;
+    // The history releases an entry (Release) before it goes; one made and
+    // dropped on the way out of a failure keeps its rows until the record
+    // goes.
     ~THistoryEntry() = default;
 
     // The table must be as just after the change (Undo) or just before it
@@ -89,6 +111,9 @@ public:
     // Gives back what the entry keeps in the row store; call before it is
     // destroyed while the record it belongs to lives.
     void Release(TMeasureSet& set);
+    // Lets go of the rows it keeps without giving them back (their store
+    // is going).
+    void Disown();
 
     EditKind Kind() const { return kind_; }
     int Channel() const { return channel_; }
@@ -138,8 +163,13 @@ public:
     // Undoes the entry before the position, or redoes the one at it.
     THistoryEntry& Undo();
     THistoryEntry& Redo();
-    // Forgets every entry (before the record goes).
+    // Room for one more entry, so that Push cannot fail.
+    void Reserve();
+    // Forgets every entry, giving back what they keep in the row store.
     void Clear();
+    // Forgets every entry without giving anything back: the row store they
+    // kept rows in is about to be replaced whole.
+    void Forget();
 
     int Clean() const { return clean_; }
     bool AtClean() const { return clean_ == position_; }

@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace trevalon {
 
@@ -597,7 +598,9 @@ void TDataList::Button10Click()
     if (!ChannelPicked()) return;
     session_.Restore(session_.EditChannel());
     Button10->setEnabled(false);
-    Button5->setEnabled(true);
+    // The picked sample may be interpolated again; with no pick left (it
+    // was deleted, or another record loaded) only a range can be.
+    Button5->setEnabled(session_.PickedData() != 0 || State.interpolationPicking);
     Button1Click();
 }
 
@@ -632,12 +635,16 @@ void TDataList::BeforeChange(const TChange& change)
     // The view's own moves of the current cell are no clicks.
     moving_ = true;
     const TRowChange& rows = change.rows;
+    begun_ = Begun::None;
     if (change.cause == TChange::Cause::Loaded || rows.numbers) {
         model_->BeginReset();
+        begun_ = Begun::Reset;
     } else if (rows.kind == TRowChange::Kind::Removed) {
         model_->BeginRemoveData(rows.first, rows.first + rows.count - 1);
+        begun_ = Begun::Remove;
     } else if (rows.kind == TRowChange::Kind::Inserted) {
         model_->BeginInsertData(rows.first, rows.first + rows.count - 1);
+        begun_ = Begun::Insert;
     }
 }
 
@@ -645,18 +652,24 @@ void TDataList::AfterChange(const TChange& change)
 {
     const TRowChange& rows = change.rows;
     const int n = data_.DataCount();
-    if (change.cause == TChange::Cause::Loaded) {
+    switch (std::exchange(begun_, Begun::None)) {
+    case Begun::Reset: model_->EndReset(); break;
+    case Begun::Remove: model_->EndRemoveData(); break;
+    case Begun::Insert: model_->EndInsertData(); break;
+    case Begun::None: break;
+    }
+    if (change.failed) {
+        // The change was made in part or not at all: the view reads the
+        // record anew and the current cell stays where it can.
+        model_->BeginReset();
         model_->EndReset();
+        if (changeData_ >= 1 && n > 0 && data_.ChannelCount() > 0)
+            PlaceCurrent(std::min(changeData_, n), std::min(changeChannel_, data_.ChannelCount()));
+        Label3->SetText(QString::number(n) + T(text::kData));
+    } else if (change.cause == TChange::Cause::Loaded) {
         // As a string grid's: the first data cell, placed without a click.
         if (n > 0 && data_.ChannelCount() > 0) PlaceCurrent(1, 1);
     } else if (rows.kind != TRowChange::Kind::None) {
-        if (rows.numbers) {
-            model_->EndReset();
-        } else if (rows.kind == TRowChange::Kind::Removed) {
-            model_->EndRemoveData();
-        } else {
-            model_->EndInsertData();
-        }
         // The current cell stays on its sample, or on the one that moved
         // into its place.
         if (changeData_ >= 1 && n > 0) PlaceCurrent(rows.FollowOrNext(changeData_, n), changeChannel_);

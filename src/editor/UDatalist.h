@@ -157,6 +157,9 @@ private:
     int changeData_ = 0;
     int changeChannel_ = 0;
     int headerColumn_ = 1;  // the current column when a row number was pressed
+    // What the model was told at BeforeChange, to end at AfterChange.
+    enum class Begun { None, Reset, Remove, Insert };
+    Begun begun_ = Begun::None;
 };
 
 }  // namespace trevalon

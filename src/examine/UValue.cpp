@@ -56,7 +56,11 @@ TValue::TValue(TEditSession& session, TDataList& list)
     list_.Links.pointInterpolated = [this] { Button2->setEnabled(false); };
 }
 
-TValue::~TValue() { session_.RemoveListener(this); }
+TValue::~TValue()
+{
+    session_.RemoveListener(this);
+    list_.Links.pointInterpolated = nullptr;
+}
 
 namespace {
 
@@ -102,6 +106,14 @@ void TValue::ShowNothingFound()
     showing_ = false;
 }
 
+void TValue::ShowRemoved()
+{
+    Label6->SetText(T(text::kRemoved));
+    Label7->SetText("");
+    Label8->SetText("");
+    showing_ = false;
+}
+
 void TValue::PickChanged(TPickEvent event)
 {
     switch (event) {
@@ -110,12 +122,7 @@ void TValue::PickChanged(TPickEvent event)
         if (showing_) Label6->SetText(T(text::kFound).arg(session_.PickedData()));
         break;
     case TPickEvent::Removed:
-        if (showing_) {
-            Label6->SetText(T(text::kRemoved));
-            Label7->SetText("");
-            Label8->SetText("");
-            showing_ = false;
-        }
+        if (showing_) ShowRemoved();
         Button2->setEnabled(false);
         break;
     case TPickEvent::Loaded:

@@ -40,6 +40,8 @@ public:
     // Rows 4 and 5: data d was found with values y and x, or nothing.
     void ShowFound(int d, float y, float x);
     void ShowNothingFound();
+    // The sample found was deleted since the graph was drawn.
+    void ShowRemoved();
 
     // Handlers.
     void Button2Click();

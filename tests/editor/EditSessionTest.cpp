@@ -1,13 +1,17 @@
 #include "editor/EditSession.h"
 
 #include "TempDir.h"
+#include "data/InChild.h"
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/Corrections.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,8 @@ struct Recorder : IEditListener {
     void HistoryChanged() override { heard.push_back("history"); }
     static std::string Name(const TChange& c)
     {
-        return std::to_string(static_cast<int>(c.cause)) + ":" + std::to_string(static_cast<int>(c.kind));
+        return std::to_string(static_cast<int>(c.cause)) + ":" + std::to_string(static_cast<int>(c.kind)) +
+               (c.failed ? " failed" : "");
     }
     bool Heard(const std::string& s) const { return std::find(heard.begin(), heard.end(), s) != heard.end(); }
 };
@@ -163,6 +168,19 @@ TEST_F(SessionTest, TheModifiedStateFollowsTheHistory)
     EXPECT_EQ(session.CleanPosition(), -1);
     session.Undo();
     EXPECT_TRUE(data.Modified());
+    // Undone or redone away from the clean point, a change marks the record
+    // as it did when made: a typed value sets the flag alone, an
+    // identical-run removal leaves the exit button.
+    session.Saved();
+    session.RemoveListed({2});
+    session.Undo();
+    session.Redo();
+    EXPECT_EQ(heard.heard.back(), "mark 1");
+    session.Type(1, 3, "t");
+    session.Undo();
+    EXPECT_EQ(heard.heard.back(), "mark 2");
+    session.Redo();
+    EXPECT_EQ(heard.heard.back(), "mark 2");
     // Marked without a change: modified until saved, whatever undo does.
     session.Saved();
     session.MarkModified();
@@ -263,6 +281,30 @@ TEST_F(SessionTest, RestoreBesideTheHistory)
     }
 }
 
+// A change that fails part way (no memory for the new text) leaves the
+// table as it was, no entry, and tells the listeners to read it anew.
+TEST_F(SessionTest, AChangeThatFailsLeavesTableAndHistoryAsTheyWere)
+{
+    const std::string result = test::InChild([&]() -> std::string {
+        const std::string big(size_t{96} << 20, 'x');
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            session.Type(2, 3, big);
+            return "the change did not fail";
+        } catch (const std::bad_alloc&) {
+        }
+        if (DataLines(data) != loaded) return "the table changed";
+        if (session.HistorySize() != 0 || data.Modified()) return "an entry was made";
+        if (!heard.Heard("after 0:0 failed")) return "the listeners were not told";
+        return "ok";
+    });
+    EXPECT_EQ(result, "ok");
+}
+
 TEST_F(SessionTest, RefusalsLeaveTheHistoryAlone)
 {
     session.Type(1, 1, "a");
@@ -306,6 +348,18 @@ TEST(SessionBound, DropsTheOldestEntriesNeverTheNewest)
         EXPECT_EQ(data.ValueText(1, 2000), FourDecimals(static_cast<float>(6 - c.kept)));
         EXPECT_TRUE(data.Modified());
     }
+}
+
+TEST(RowMoves, FollowADataNumberThroughSeveralChanges)
+{
+    const std::vector<int> removed = {2, 5};
+    TRowMoves moves;
+    moves.Add({TRowChange::Kind::Removed, 0, 0, &removed});  // 1 3 4 6 7 8 …
+    moves.Add({TRowChange::Kind::Inserted, 1, 2, nullptr});  // two rows before all
+    const std::pair<int, int> cases[] = {{1, 3}, {2, 0}, {3, 4}, {5, 0}, {6, 6}, {9, 9}};
+    for (const auto& [k, now] : cases) EXPECT_EQ(moves.Follow(k), now) << k;
+    moves.Clear();
+    EXPECT_EQ(moves.Follow(5), 5);
 }
 
 TEST(RowChange, FollowsDataNumbers)

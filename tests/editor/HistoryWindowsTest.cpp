@@ -94,6 +94,44 @@ TEST_F(PickTest, ThePickNamesASample)
     }
 }
 
+// The graph is not drawn again after a deletion: a click on it finds the
+// sample drawn there, under its number now, or says it was deleted.
+TEST_F(PickTest, APickOnAGraphDrawnBeforeADeletion)
+{
+    LoadPickRecord();
+    DrawSingle(2);  // data 2..5
+    list.Edit1->setText("1");
+    list.Edit2->setText("1");
+    list.Button3Click();
+    open.MyGraph1MouseDown(235, 220);  // drawn as data 3, now data 2
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 2 番です");
+    EXPECT_EQ(list.Session().PickedData(), 2);
+    EXPECT_EQ(list.CurrentData(), 2);
+    open.Button7Click();
+    EXPECT_EQ(data.ValueText(2, 2), "0.0000");
+    EXPECT_EQ(data.ValueText(2, 1), "0");  // the sample now in row 3 of the drawing is untouched
+    EXPECT_EQ(data.ValueText(2, 3), "0");
+
+    list.MoveToData(2);
+    list.N1Click();  // the sample goes
+    open.MyGraph1MouseDown(235, 220);
+    EXPECT_EQ(value.Label6->text(), "該当するデータは削除されました");
+    EXPECT_EQ(list.Session().PickedData(), 0);
+    EXPECT_FALSE(ButtonsEnabled());
+    // With no pick left, "戻す" of a range does not offer "行間補間" again.
+    list.CheckBox1->setChecked(true);
+    list.Edit1->setText("1");
+    list.Edit2->setText("4");
+    list.Button5Click();
+    list.Button10Click();
+    EXPECT_FALSE(list.Button5->isEnabled());
+    list.UndoClick();  // the range interpolation and "戻す" taken back,
+    list.UndoClick();
+    list.UndoClick();  // the sample put back: found again, the graph drawn anew
+    open.MyGraph1MouseDown(235, 220);
+    EXPECT_EQ(value.Label6->text(), "該当するデータは 2 番です");
+}
+
 TEST_F(PickTest, ALoadEndsThePickAndTheEditChannel)
 {
     PickData3();
