@@ -6,13 +6,16 @@
 #include "RecordGenerator.h"
 #include "app/Program.h"
 #include "app/UOpen.h"
+#include "editor/Journal.h"
 #include "toolkit/Dialogs.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 #include <string>
 
 namespace trevalon::bench {
@@ -23,10 +26,19 @@ public:
     bool Question(QWidget*, const QString&, const QString&) override { return true; }
     void Warning(QWidget*, const QString& t, const QString&) override { std::printf("warning: %s\n", qPrintable(t)); }
     void Message(QWidget*, const QString&, const QString&) override {}
+    int Choice(QWidget*, const QString&, const QString&, const QStringList&) override { return 1; }
     void Error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
     QString OpenFile(QWidget*, const QString&) override { return file; }
     QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
+
+// The journals of a benchmark's changes go to a folder of its own, not
+// among the user's.
+inline void KeepJournalsApart()
+{
+    const std::string state = "/tmp/trevalon-bench-state-" + std::to_string(::getpid());
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+}
 
 // Before the QApplication: no display needed.
 inline void UseOffscreenPlatform()
@@ -54,6 +66,7 @@ class LoadedProgram {
 public:
     explicit LoadedProgram(const std::string& file)
     {
+        KeepJournalsApart();
         dialogs_.file = QString::fromStdString(file);
         SetDialogs(&dialogs_);
         program_ = std::make_unique<TProgram>();
@@ -62,6 +75,7 @@ public:
     }
     ~LoadedProgram()
     {
+        program_->Windows.Journal->Close();
         program_.reset();
         SetDialogs(nullptr);
     }

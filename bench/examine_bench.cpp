@@ -227,6 +227,7 @@ void Windows(const std::string& file)
 int main(int argc, char* argv[])
 {
     bench::UseOffscreenPlatform();
+    bench::KeepJournalsApart();
     Core();
     const std::string file = bench::RecordFile(argc, argv);
     QApplication app(argc, argv);

@@ -34,6 +34,7 @@ using bench::Time;
 int main(int argc, char* argv[])
 {
     bench::UseOffscreenPlatform();
+    bench::KeepJournalsApart();
     QApplication app(argc, argv);
     const std::string file = bench::RecordFile(argc, argv);
     std::printf("record: %s, %.1f MB (times: processor time; pairs alternate their order)\n",

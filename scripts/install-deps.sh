@@ -14,6 +14,7 @@ packages=(
   fonts-morisawa-bizud-gothic
   qt6-svg-dev
   dpkg-dev file desktop-file-utils
+  zlib1g-dev libxxhash-dev
 )
 
 missing=()

@@ -22,6 +22,7 @@ public:
     QStringList shown;
     std::deque<bool> questionAnswers;  // empty: OK
     std::deque<QString> files;         // empty: cancel
+    std::deque<int> choices;           // empty: the first
 
     bool Question(QWidget*, const QString& text, const QString& caption) override
     {
@@ -38,6 +39,14 @@ public:
     void Message(QWidget*, const QString& text, const QString& caption) override
     {
         shown << "message|" + caption + "|" + text;
+    }
+    int Choice(QWidget*, const QString& text, const QString& caption, const QStringList& options) override
+    {
+        shown << "choice|" + caption + "|" + text + "|" + options.join("/");
+        if (choices.empty()) return 0;
+        const int answer = choices.front();
+        choices.pop_front();
+        return answer;
     }
     void Error(QWidget*, const QString& text) override { shown << "error||" + text; }
     QString OpenFile(QWidget*, const QString& filter) override

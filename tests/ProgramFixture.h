@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 
 namespace trevalon::test {
@@ -31,10 +32,18 @@ inline std::string RecordText(int channels, int data, const std::function<std::s
     return out;
 }
 
+// A test's program keeps its journals in a folder of its own.
+struct StateFolder {
+    TempDir dir;
+    StateFolder() { ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1); }
+    std::string Journals() const { return dir.path() + "/trevalon"; }
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     FakeDialogs dialogs;
     TempDir dir;
+    StateFolder state;
     TProgram program;
     TOpen& open = *program.Windows.Open;
     TDataList& list = *program.Windows.DataList;

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "app/Artwork.h"
+#include "app/Recovery.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/UDatalist.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
@@ -46,6 +48,8 @@ TProgram::TProgram()
     InstallFontSubstitutes();
     Windows.Data = &Data;
     Windows.Session = &Session;
+    Windows.Journal = &Journal;
+    Session.SetLog(&Journal);
     TOpen* open = new TOpen(Windows);
     Windows.DataList = new TDataList(Session);
     Windows.Value = new TValue(Session, *Windows.DataList);
@@ -59,6 +63,7 @@ TProgram::TProgram()
     links.next = [open] { open->Button3Click(); };
     links.identical = [open] { open->BtnEraiseClick(); };
     links.refresh = [open] { open->Refresh(); };
+    Journal.problem = [open](const std::string& message) { SayJournalProblem(open, message); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
     drop_->Watch(Windows.Open);
     drop_->Watch(Windows.DataList);
@@ -77,7 +82,29 @@ void TProgram::Start(const QString& file)
 {
     TOpen* open = Windows.Open;
     open->show();
-    if (!file.isEmpty()) Guard(open, [&] { open->LoadFile(file); });
+    if (!file.isEmpty()) {
+        Guard(open, [&] { open->LoadFile(file); });
+    } else {
+        Guard(open, [&] { OfferLeftChanges(); });
+    }
+}
+
+void TProgram::OfferLeftChanges()
+{
+    for (const std::string& path : JournalsIn(Journal.Folder())) {
+        TJournalInfo info;
+        try {
+            info = ReadJournal(path);
+        } catch (const JournalError&) {
+            continue;  // said when its record is opened
+        }
+        if (AskAboutJournal(Windows.Open, info) == TRecovery::Restore) {
+            Windows.Open->LoadFile(QFile::decodeName(QByteArray::fromStdString(info.recordPath)), TRecovery::Restore);
+        } else {
+            QFile::remove(QFile::decodeName(QByteArray::fromStdString(path)));
+        }
+        return;  // the others when their records are opened
+    }
 }
 
 void TProgram::OpenDropped(const QString& file)

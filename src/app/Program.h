@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "data/MeasureSet.h"
 #include "editor/EditSession.h"
+#include "editor/Journal.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,17 @@ public:
 
     // Shows the main window; then loads file, when one is given, as the open
     // dialog's choice would be loaded (a refused file warns and leaves the
-    // program empty).
+    // program empty). Without one, changes a run left unsaved are offered
+    // back.
     void Start(const QString& file);
+    // The newest journal that no running copy holds: restore or discard.
+    void OfferLeftChanges();
     // A dropped record: the unsaved-changes question, then the load.
     void OpenDropped(const QString& file);
 
     TMeasureSet Data;
+    // The journal of unsaved changes, in the user's state folder.
+    TJournal Journal;
     TEditSession Session{Data};
     TWindows Windows;
 

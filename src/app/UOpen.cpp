@@ -5,6 +5,7 @@
 #include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
+#include "editor/Journal.h"
 #include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "examine/USimuDel.h"
@@ -53,7 +54,7 @@ bool TOpen::ConfirmLoad()
     return !w_.Data->Modified() || Dialogs().Question(this, T(text::kConfirmLoad), T(text::kConfirmCaption));
 }
 
-bool TOpen::LoadFile(const QString& path)
+bool TOpen::LoadFile(const QString& path, TRecovery recovery)
 {
     TMeasureSet& data = *w_.Data;
     numbers_.Clear();  // before reading, so the old numbers and the new record never meet in memory
@@ -62,15 +63,26 @@ bool TOpen::LoadFile(const QString& path)
     TMeasureSet fresh;
     const std::string bytes = QFile::encodeName(path).toStdString();
     bool complete = false;
+    TFileIdentity identity;
     try {
         complete = RunWithProgress(this, T(text::kLoading), [&](const ProgressFn& progress) {
-            complete = ReadRecord(bytes, fresh, progress) == ReadStatus::Done;
+            complete = ReadRecord(bytes, fresh, progress, &identity) == ReadStatus::Done;
         });
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kReadErrorCaption));
         return false;
     }
     if (!complete) return false;
+    // The journal of this record: no other running copy may have it open.
+    TJournal& journal = *w_.Journal;
+    const std::string real = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    if (journal.Open(real, identity) == TJournal::OpenResult::Busy) {
+        SayBusy(this, path);
+        return false;
+    }
+    const TLeftJournal left = FindLeftJournal(this, journal.Folder(), real, identity);
+    if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
+    if (left.found && recovery == TRecovery::Discard) QFile::remove(QFile::decodeName(QByteArray::fromStdString(left.info.path)));
     // An empty history, no pick, the table view reset: the session tells
     // every window.
     w_.Session->TakeRecord(std::move(fresh));
@@ -98,6 +110,9 @@ bool TOpen::LoadFile(const QString& path)
     MyGraph1->Clear(kWhite);
     MyGraph1->DrawWaku();
     Image2->show();
+    // The changes left unsaved, made again: the record is modified, the
+    // history holds them.
+    if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
     return true;
 }
 
@@ -116,6 +131,7 @@ bool TOpen::ConfirmExit()
 void TOpen::ExitProgram()
 {
     if (!ConfirmExit()) return;
+    w_.Journal->Close();  // nothing unsaved is wanted: no journal, no lock left
     closing_ = true;
     close();
     RequestQuit();
@@ -133,6 +149,7 @@ void TOpen::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    w_.Journal->Close();
     closing_ = true;
     event->accept();
     RequestQuit();

@@ -2,6 +2,7 @@
 // The main window: loading, exit, help, the About box, channel and step
 // selection, paging and the graph.
 
+#include "app/Recovery.h"
 #include "app/StepWindow.h"
 #include "app/Windows.h"
 #include "editor/EditSession.h"
@@ -104,7 +105,9 @@ public:
     void LoadRecord();
     // The load after the open dialog: reads the file and, when the record is
     // taken, fills every window; a refused file warns and changes nothing.
-    bool LoadFile(const QString& path);
+    // Changes a run left unsaved for this record are asked about, or dealt
+    // with as recovery says.
+    bool LoadFile(const QString& path, TRecovery recovery = TRecovery::Ask);
     // True when nothing is unsaved, or the user agrees to drop it.
     bool ConfirmLoad();
     void ExitProgram();

@@ -7,6 +7,7 @@ namespace trevalon {
 
 class TMeasureSet;
 class TEditSession;
+class TJournal;
 class TOpen;
 class TDataList;
 class TValue;
@@ -16,6 +17,7 @@ class TSimuDel;
 struct TWindows {
     TMeasureSet* Data = nullptr;
     TEditSession* Session = nullptr;
+    TJournal* Journal = nullptr;
     TOpen* Open = nullptr;
     TDataList* DataList = nullptr;
     TValue* Value = nullptr;

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace trevalon {
 
@@ -216,8 +218,40 @@ void CheckFitsMemory(const std::string& path, uint64_t size)
     if (size > memory) ReadFailure(path, std::string(kNoMemory) + "（ファイルがこのコンピュータのメモリより大きいです）");
 }
 
-ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes)
+// The hash of the bytes that pass, as one stream.
+class ContentHash {
+public:
+    ContentHash() : state_(XXH3_createState())
+    {
+        if (!state_) throw std::bad_alloc();
+        XXH3_64bits_reset(state_);
+    }
+    ~ContentHash() { XXH3_freeState(state_); }
+    ContentHash(const ContentHash&) = delete;
+    ContentHash& operator=(const ContentHash&) = delete;
+    void Add(const char* p, size_t len) { XXH3_64bits_update(state_, p, len); }
+    uint64_t Value() const { return XXH3_64bits_digest(state_); }
+
+private:
+    XXH3_state_t* state_;
+};
+
+TFileIdentity IdentityOf(const struct stat& st, uint64_t hash)
 {
+    TFileIdentity id;
+    id.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.contentHash = hash;
+    return id;
+}
+
+ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes,
+                    TFileIdentity* identity)
+{
+    std::optional<ContentHash> hash;
+    if (identity) hash.emplace();
     // Not blocking in open: a named pipe with no writer would hang here.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) ReadFailure(path, Reason(errno));
@@ -269,6 +303,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
             eof = true;
         } else {
             const char* piece = block.get() + filled;
+            if (hash) hash->Add(piece, static_cast<size_t>(r));
             filled += static_cast<size_t>(r);
             done += static_cast<uint64_t>(r);
             if (done > total) ReadFailure(path, kChanged);  // growing while read
@@ -320,10 +355,21 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     if (!SameFile(st, after) || (!stopped && done != total)) ReadFailure(path, kChanged);
     if (sink.Lines() < TMeasureSet::kHeaderRows)
         ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
+    if (identity) *identity = IdentityOf(st, hash->Value());
     return ReadStatus::Done;
 }
 
 }  // namespace
+
+std::string SystemReason(int err) { return Reason(err); }
+
+bool FileIdentityOf(const std::string& path, TFileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    identity = IdentityOf(st, 0);
+    return true;
+}
 
 std::vector<std::string_view> SplitFields(std::string_view line)
 {
@@ -340,17 +386,18 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     return fields;
 }
 
-ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress)
+ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
+                      TFileIdentity* identity)
 {
-    return detail::ReadRecordInBlocks(path, fresh, progress, kBlock);
+    return detail::ReadRecordInBlocks(path, fresh, progress, kBlock, identity);
 }
 
 ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
-                                      size_t blockBytes)
+                                      size_t blockBytes, TFileIdentity* identity)
 {
     // Every failure leaves here as the reader's own error with its reason.
     try {
-        return ReadFile(path, fresh, progress, blockBytes);
+        return ReadFile(path, fresh, progress, blockBytes, identity);
     } catch (const RecordError&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -377,7 +424,7 @@ struct IoFailure {
 // Buffered writes to a descriptor; throws IoFailure.
 class FdWriter {
 public:
-    explicit FdWriter(int fd) : fd_(fd) {}
+    FdWriter(int fd, ContentHash& hash) : fd_(fd), hash_(hash) {}
     void Add(std::string_view bytes)
     {
         if (bytes.size() >= kFlushAt) {
@@ -404,6 +451,7 @@ private:
                 if (errno == EINTR) continue;
                 throw IoFailure{errno};
             }
+            hash_.Add(p, static_cast<size_t>(w));
             p += w;
             len -= static_cast<size_t>(w);
             written_ += static_cast<uint64_t>(w);
@@ -412,6 +460,7 @@ private:
 
     static constexpr size_t kFlushAt = 4u << 20;
     int fd_;
+    ContentHash& hash_;
     std::string buf_;
     uint64_t written_ = 0;
 };
@@ -420,10 +469,11 @@ using HeaderText = std::string TChannelHeader::*;
 constexpr HeaderText kHeaderTexts[] = {&TChannelHeader::numberText, &TChannelHeader::nameText,
                                        &TChannelHeader::thirdText, &TChannelHeader::unitText};
 
-// The whole record, header records then data lines, every line ending in CR LF.
-void WriteContent(int fd, const TMeasureSet& set)
+// The whole record, header records then data lines, every line ending in CR
+// LF; hash takes every byte written.
+void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash)
 {
-    FdWriter out(fd);
+    FdWriter out(fd, hash);
     const int channels = set.ChannelCount();
     for (HeaderText text : kHeaderTexts) {
         for (int c = 1; c <= channels; ++c) {
@@ -510,7 +560,7 @@ mode_t NewFileMode()
 // the file system offers such files. Returns false, having written nothing,
 // when the old file's owner cannot be kept this way.
 bool WriteReplacing(const std::string& target, const std::string& file, const struct stat* old,
-                    const TMeasureSet& set)
+                    const TMeasureSet& set, ContentHash& hash)
 {
     const std::string folder = FolderOf(file);
     std::string named;  // the temporary's name while it has one
@@ -541,7 +591,7 @@ bool WriteReplacing(const std::string& target, const std::string& file, const st
     }
     if (::fchmod(fd.get(), old ? old->st_mode & 07777 : NewFileMode()) != 0) WriteFailure(target, Reason(errno));
     try {
-        WriteContent(fd.get(), set);
+        WriteContent(fd.get(), set, hash);
     } catch (const IoFailure& f) {
         WriteFailure(target, Reason(f.err) + "（元のファイルはそのままです）");
     }
@@ -575,7 +625,7 @@ bool WriteReplacing(const std::string& target, const std::string& file, const st
 // Writes over the old file itself: its links, owner and mode stay. Space
 // for the new content is claimed first, so a full disk is found before a
 // byte changes; a failure after that can leave the file incomplete.
-void WriteInPlace(const std::string& target, const std::string& file, const TMeasureSet& set)
+void WriteInPlace(const std::string& target, const std::string& file, const TMeasureSet& set, ContentHash& hash)
 {
     Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) WriteFailure(target, Reason(errno));
@@ -585,7 +635,7 @@ void WriteInPlace(const std::string& target, const std::string& file, const TMea
         WriteFailure(target, Reason(errno) + "（ファイルはそのままです）");
     const std::string incomplete = "（上書きの途中で失敗したため、ファイルの内容が不完全な可能性があります）";
     try {
-        WriteContent(fd.get(), set);
+        WriteContent(fd.get(), set, hash);
     } catch (const IoFailure& f) {
         WriteFailure(target, Reason(f.err) + incomplete);
     }
@@ -594,7 +644,8 @@ void WriteInPlace(const std::string& target, const std::string& file, const TMea
     if (const int err = fd.Close()) WriteFailure(target, Reason(err) + incomplete);
 }
 
-void Save(const std::string& target, const TMeasureSet& set)
+// Returns the file written (the target with its links followed).
+std::string Save(const std::string& target, const TMeasureSet& set, ContentHash& hash)
 {
     const std::string file = FollowLinks(target);
     struct stat st {};
@@ -608,19 +659,27 @@ void Save(const std::string& target, const TMeasureSet& set)
     // made, is written where it is.
     const bool folderWritable = ::faccessat(AT_FDCWD, FolderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     if (exists && (st.st_nlink > 1 || !folderWritable)) {
-        WriteInPlace(target, file, set);
-        return;
+        WriteInPlace(target, file, set, hash);
+        return file;
     }
-    if (!WriteReplacing(target, file, exists ? &st : nullptr, set)) WriteInPlace(target, file, set);
+    // A refusal comes before the first byte is written (and hashed).
+    if (!WriteReplacing(target, file, exists ? &st : nullptr, set, hash)) WriteInPlace(target, file, set, hash);
+    return file;
 }
 
 }  // namespace
 
-std::string WriteRecord(const std::string& path, const TMeasureSet& set)
+std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written)
 {
     const std::string target = RecordPath(path);
     try {
-        Save(target, set);
+        ContentHash hash;
+        const std::string file = Save(target, set, hash);
+        if (written) {
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0) WriteFailure(target, Reason(errno));
+            *written = IdentityOf(st, hash.Value());
+        }
     } catch (const RecordError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -30,17 +30,35 @@ using ReadProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 enum class ReadStatus { Done, Cancelled };
 
+// What identifies a record file's bytes: its size, its last change, its
+// place on the disk, and a hash of its content (XXH3, 64 bits) taken while
+// it is read or written.
+struct TFileIdentity {
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    uint64_t contentHash = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file at path as it stands, without the content hash
+// (0); false when it cannot be read.
+bool FileIdentityOf(const std::string& path, TFileIdentity& identity);
+
 // Reads the record at path into fresh (a data set that holds no record yet:
 // the caller swaps it in on success). Lines of any length are read whole.
 // Throws RecordError for a file that cannot be read, has fewer than four
 // lines or more than 100 channels.
-ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress = {});
+// With identity, the file's identity (its content hash included) is given.
+ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress = {},
+                      TFileIdentity* identity = nullptr);
 
 namespace detail {
 // ReadRecord with the size of its read blocks chosen, so tests can put
 // block boundaries anywhere in a small file.
 ReadStatus ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
-                              size_t blockBytes);
+                              size_t blockBytes, TFileIdentity* identity = nullptr);
 }  // namespace detail
 
 // The path WriteRecord writes to: ".csv" is appended when the name has no
@@ -52,7 +70,11 @@ std::string RecordPath(const std::string& path);
 // file beside the target and renamed over it only when complete, so a
 // failure leaves any previous file untouched. Returns the path written;
 // throws RecordError naming the path and the reason.
-std::string WriteRecord(const std::string& path, const TMeasureSet& set);
+// With written, the identity of the file written.
+std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr);
+
+// A system error number in words (Japanese).
+std::string SystemReason(int err);
 
 // Why a typed cell text cannot be stored in a record (a comma, CR, LF or
 // byte 26 would change the fields or lines), or the empty text when it can.

@@ -2,6 +2,7 @@
 
 #include "data/MeasureSet.h"
 #include "editor/Corrections.h"
+#include "editor/Operations.h"
 
 #include <algorithm>
 #include <utility>
@@ -93,6 +94,9 @@ void TEditSession::Apply(TChange& change, Change&& make)
     Notify([&](IEditListener& l) { l.BeforeChange(change); });
     try {
         make();
+        // Written down before anyone is told: the journal never lags behind
+        // what the windows show.
+        if (log_) log_->Changed(*this, change.cause);
     } catch (...) {
         // Made in part or not at all: whoever shows the record reads it
         // anew.
@@ -104,16 +108,20 @@ void TEditSession::Apply(TChange& change, Change&& make)
 }
 
 template <typename Make>
-void TEditSession::Record(TChange change, Make&& make)
+void TEditSession::Record(TChange change, Make&& make, std::string op)
 {
     history_.Reserve();  // pushing the entry cannot fail once it is made
-    Apply(change, [&] { history_.Push(make()); });
+    Apply(change, [&] {
+        THistoryEntry entry = make();
+        entry.SetOp(std::move(op));
+        history_.Push(std::move(entry));
+    });
     FollowRows(change.rows);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     Mark(MarkFor(change.kind));
 }
 
-void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore)
+void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore, std::string op)
 {
     const int count = static_cast<int>(plan.values.size());
     const TFourDecimalTexts texts = FormatValues(plan.values);
@@ -128,7 +136,7 @@ void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fil
         THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, plan.channel, {{plan.first, count}}, texts.texts);
         if (fillRestore) restore_ = std::move(filled);  // only once the values are written
         return entry;
-    });
+    }, std::move(op));
 }
 
 void TEditSession::Type(int channel, int k, std::string_view text)
@@ -141,23 +149,25 @@ void TEditSession::Type(int channel, int k, std::string_view text)
     change.kind = EditKind::Typed;
     change.channel = channel;
     change.first = change.last = k;
-    Record(change, [&] { return THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}); });
+    Record(change, [&] { return THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}); },
+           op::Typed(channel, k, text));
 }
 
 void TEditSession::InterpolatePoint(int channel, int k)
 {
-    WritePlanned(EditKind::Point, PlanInterpolatePoint(data_, channel, k), true);
+    WritePlanned(EditKind::Point, PlanInterpolatePoint(data_, channel, k), true, op::Point(channel, k));
 }
 
 void TEditSession::InterpolateRows(int channel, int before, int after)
 {
-    WritePlanned(EditKind::Rows, PlanInterpolateRows(data_, channel, before, after), true);
+    WritePlanned(EditKind::Rows, PlanInterpolateRows(data_, channel, before, after), true,
+                 op::Rows(channel, before, after));
 }
 
 float TEditSession::AddConstant(int channel, int first, int last, std::string_view constantText, bool automatic)
 {
     const TCorrection plan = PlanAddConstant(data_, channel, first, last, constantText, automatic);
-    WritePlanned(EditKind::Addition, plan, true);
+    WritePlanned(EditKind::Addition, plan, true, op::Addition(channel, first, last, constantText, automatic));
     return plan.constant;
 }
 
@@ -165,9 +175,15 @@ bool TEditSession::Restore(int channel)
 {
     TCorrection plan;
     const bool writes = PlanRestore(data_, restore_, channel, plan);
-    if (writes) WritePlanned(EditKind::Restore, plan, false);
+    if (writes) WritePlanned(EditKind::Restore, plan, false, op::Restore(restore_));
     DropRestoreRecord();
     return writes;
+}
+
+bool TEditSession::RestoreFrom(const TUndoRecord& record)
+{
+    restore_ = record;
+    return Restore(record.channel);
 }
 
 void TEditSession::DeleteRows(int first, int last)
@@ -178,7 +194,7 @@ void TEditSession::DeleteRows(int first, int last)
     change.rows.kind = TRowChange::Kind::Removed;
     change.rows.first = first;
     change.rows.count = last - first + 1;
-    Record(change, [&] { return THistoryEntry::RemoveRun(data_, first, last); });
+    Record(change, [&] { return THistoryEntry::RemoveRun(data_, first, last); }, op::DeleteRows(first, last));
     DropRestoreRecord();  // its values belong to rows that have moved
 }
 
@@ -200,7 +216,8 @@ int TEditSession::RemoveListed(std::vector<int> numbers)
     // until the listeners are told.
     const std::vector<int> told = numbers;
     change.rows.numbers = &told;
-    Record(change, [&] { return THistoryEntry::RemoveNumbers(data_, std::move(numbers)); });
+    std::string listed = op::RemoveListed(numbers);
+    Record(change, [&] { return THistoryEntry::RemoveNumbers(data_, std::move(numbers)); }, std::move(listed));
     DropRestoreRecord();
     return data_.DataCount();
 }
@@ -245,6 +262,7 @@ void TEditSession::Step(bool undo)
     if (next.MovesRows() || next.Channel() == restore_.channel) DropRestoreRecord();
     FollowRows(change.rows);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
+    if (log_ && !Modified()) log_->Clean(*this, {}, nullptr);
     Mark(Modified() ? MarkFor(next.Kind()) : TMark::BackToClean);
 }
 
@@ -258,10 +276,11 @@ void TEditSession::GoTo(int position)
     while (history_.Position() < position) Step(false);
 }
 
-void TEditSession::Saved()
+void TEditSession::Saved(const std::string& file, const TFileIdentity* identity)
 {
     history_.MarkClean();
     forced_ = false;
+    if (log_) log_->Clean(*this, file, identity);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     Mark(TMark::Saved);
 }

@@ -5,6 +5,7 @@
 // one-level record of "戻す", keeps the data set's modified flag, and tells
 // its listeners what changed, so that no window keeps a copy of any of it.
 
+#include "data/Record.h"
 #include "editor/EditorState.h"
 #include "editor/History.h"
 
@@ -64,6 +65,20 @@ public:
     virtual void HistoryChanged() {}
 };
 
+class TEditSession;
+
+// Where the session writes down each change, before anyone is told of it
+// (the crash journal).
+class IChangeLog {
+public:
+    virtual ~IChangeLog() = default;
+    // A change was made (the entry before Position()), undone or redone.
+    virtual void Changed(const TEditSession& session, TChange::Cause cause) = 0;
+    // The record is as the file holds: saved (file and identity given), or
+    // undone or redone back to the saved point (none given).
+    virtual void Clean(const TEditSession& session, const std::string& file, const TFileIdentity* identity) = 0;
+};
+
 class TEditSession {
 public:
     static constexpr size_t kDefaultBound = size_t{512} << 20;
@@ -73,6 +88,8 @@ public:
     TEditSession(const TEditSession&) = delete;
     TEditSession& operator=(const TEditSession&) = delete;
 
+    // The log written before every change is shown (nullptr: none).
+    void SetLog(IChangeLog* log) { log_ = log; }
     TMeasureSet& Data() { return data_; }
     const TMeasureSet& Data() const { return data_; }
     void AddListener(IEditListener* listener);
@@ -105,6 +122,8 @@ public:
     // "戻す": writes the record back when it belongs to this channel and to
     // rows that exist; true when it wrote. The record is dropped either way.
     bool Restore(int channel);
+    // "戻す" of the given record (a change made again from the journal).
+    bool RestoreFrom(const TUndoRecord& record);
     void DeleteRows(int first, int last);
     // The listed data numbers (outside 1..N and repeats ignored) removed;
     // returns the new data count.
@@ -120,6 +139,10 @@ public:
     int HistorySize() const { return history_.Size(); }
     int Position() const { return history_.Position(); }
     THistoryInfo Entry(int i) const { return history_.Entry(i).Info(); }
+    // The operation of entry i, and those of the entries the bound dropped.
+    const std::string& EntryOp(int i) const { return history_.Entry(i).Op(); }
+    const std::vector<std::string>& DroppedOps() const { return history_.DroppedOps(); }
+    bool DroppedOpsLost() const { return history_.DroppedOpsLost(); }
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
     void Undo();
@@ -135,14 +158,15 @@ public:
 
     // --- The modified state
     bool Modified() const { return forced_ || !history_.AtClean(); }
-    // The record was written: the current point is clean.
-    void Saved();
+    // The record was written (to file, with that identity): the current
+    // point is clean.
+    void Saved(const std::string& file = {}, const TFileIdentity* identity = nullptr);
 
 private:
     template <typename F>
     void Notify(F f);
     // A correction planned by the caller, written as one entry.
-    void WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore);
+    void WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore, std::string op);
     // Tells the listeners before and after make() changes the record, also
     // when it fails.
     template <typename Change>
@@ -150,7 +174,7 @@ private:
     // make() makes the change and returns its entry; then the pick, the
     // history and the marks follow.
     template <typename Make>
-    void Record(TChange change, Make&& make);
+    void Record(TChange change, Make&& make, std::string op);
     void Step(bool undo);
     // A row change reaches the pick: it follows its sample or ends.
     void FollowRows(const TRowChange& rows);
@@ -158,6 +182,7 @@ private:
 
     TMeasureSet& data_;
     THistory history_;
+    IChangeLog* log_ = nullptr;
     std::vector<IEditListener*> listeners_;
     int pickedData_ = 0;
     int editChannel_ = 0;

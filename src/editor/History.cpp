@@ -148,6 +148,7 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
     parked_ = other.parked_;
     holdsRows_ = std::exchange(other.holdsRows_, false);
     time_ = other.time_;
+    op_ = std::move(other.op_);
     return *this;
 }
 
@@ -276,7 +277,7 @@ THistoryInfo THistoryEntry::Info() const
 
 size_t THistoryEntry::KeptBytes(const TMeasureSet& set) const
 {
-    size_t bytes = sizeof *this + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
+    size_t bytes = sizeof *this + op_.capacity() + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
                    spans_.capacity() * sizeof(TSpan) + numbers_.capacity() * sizeof(int);
     if (holdsRows_) bytes += set.Store().ParkedBytes(parked_);
     return bytes;
@@ -310,7 +311,16 @@ void THistory::Push(THistoryEntry entry)
     size_t kept = kept_;
     while (drop < Size() - 1 && kept > bound_) kept -= sizes_[static_cast<size_t>(drop++)];
     if (drop == 0) return;
-    for (int i = 0; i < drop; ++i) entries_[static_cast<size_t>(i)].Release(set_);
+    for (int i = 0; i < drop; ++i) {
+        THistoryEntry& gone = entries_[static_cast<size_t>(i)];
+        gone.Release(set_);
+        try {
+            droppedOps_.push_back(gone.Op());
+        } catch (const std::bad_alloc&) {
+            droppedOps_.clear();  // a journal written anew then starts from the saved file alone
+            droppedLost_ = true;
+        }
+    }
     entries_.erase(entries_.begin(), entries_.begin() + drop);
     sizes_.erase(sizes_.begin(), sizes_.begin() + drop);
     kept_ = kept;
@@ -359,6 +369,8 @@ void THistory::Clear()
     position_ = 0;
     clean_ = 0;
     dropped_ = 0;
+    droppedOps_.clear();
+    droppedLost_ = false;
     kept_ = 0;
 }
 

@@ -116,6 +116,10 @@ public:
     void Disown();
 
     EditKind Kind() const { return kind_; }
+    // The change as the user asked for it (see Operations.h), for the
+    // journal.
+    const std::string& Op() const { return op_; }
+    void SetOp(std::string op) { op_ = std::move(op); }
     int Channel() const { return channel_; }
     const std::vector<TSpan>& Spans() const { return spans_; }
     bool MovesRows() const { return kind_ == EditKind::DeleteRows || kind_ == EditKind::RemoveListed; }
@@ -138,6 +142,7 @@ private:
     RowStore::Parked parked_ = 0;
     bool holdsRows_ = false;      // parked_ names rows taken out
     int64_t time_ = 0;
+    std::string op_;
 };
 
 // Entries in order and the current point (the number of entries done).
@@ -175,8 +180,12 @@ public:
     bool AtClean() const { return clean_ == position_; }
     void MarkClean() { clean_ = position_; }
 
-    // Entries dropped so far by the bound.
+    // Entries dropped so far by the bound, and their operations, oldest
+    // first (a journal written anew starts with them).
     int Dropped() const { return dropped_; }
+    const std::vector<std::string>& DroppedOps() const { return droppedOps_; }
+    // Some of them could not be kept (no memory).
+    bool DroppedOpsLost() const { return droppedLost_; }
     size_t KeptBytes() const { return kept_; }
     size_t Bound() const { return bound_; }
 
@@ -188,6 +197,8 @@ private:
     int position_ = 0;
     int clean_ = 0;
     int dropped_ = 0;
+    std::vector<std::string> droppedOps_;
+    bool droppedLost_ = false;
     size_t kept_ = 0;
     void Recount(int i);
 };

@@ -425,13 +425,15 @@ void TDataList::Button2Click()
         !Dialogs().Question(this, T(text::kReplace).arg(QFile::decodeName(QByteArray::fromStdString(target))),
                             T(text::kReplaceCaption)))
         return;
+    TFileIdentity written;
+    std::string file;
     try {
-        WriteRecord(path, data_);
+        file = WriteRecord(path, data_, &written);
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kSaveErrorCaption));
         return;
     }
-    session_.Saved();
+    session_.Saved(file, &written);
 }
 
 // --- Row deletion -------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 namespace trevalon {
 
@@ -23,6 +26,16 @@ public:
     {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
         box.exec();
+    }
+    int Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& choices) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& c : choices) buttons.push_back(box.addButton(c, QMessageBox::AcceptRole));
+        if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+        box.exec();
+        const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
     }
     void Error(QWidget* parent, const QString& text) override
     {

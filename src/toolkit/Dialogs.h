@@ -4,6 +4,7 @@
 // so no test ever waits on a modal box.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ public:
     virtual void Warning(QWidget* parent, const QString& text, const QString& caption) = 0;
     // No icon, OK.
     virtual void Message(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // Question icon and a button for each choice, the first the default;
+    // the index of the one chosen, -1 when the box was closed otherwise.
+    virtual int Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& choices) = 0;
     // The application's standard error box.
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // The chosen file, or the empty text when cancelled. filter holds the

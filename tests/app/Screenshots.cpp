@@ -34,6 +34,11 @@ public:
     bool Question(QWidget*, const QString&, const QString&) override { return true; }
     void Warning(QWidget*, const QString& text, const QString&) override { Say(text); }
     void Message(QWidget*, const QString& text, const QString&) override { Say(text); }
+    int Choice(QWidget*, const QString& text, const QString&, const QStringList&) override
+    {
+        Say(text);
+        return 1;
+    }
     void Error(QWidget*, const QString& text) override { Say(text); }
     QString OpenFile(QWidget*, const QString&) override { return record; }
     QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
@@ -57,6 +62,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? argv[1] : "shots";
+    // The journal of the shots' changes: not among the user's.
+    const QString state = QDir::tempPath() + "/trevalon-shots-state";
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
     QDir().mkpath(dir);
     ScriptedDialogs dialogs;
     dialogs.record = argc > 2 ? argv[2] : "samples/sample-12ch.csv";

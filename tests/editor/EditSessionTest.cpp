@@ -290,7 +290,9 @@ TEST_F(SessionTest, AChangeThatFailsLeavesTableAndHistoryAsTheyWere)
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        // Room for the change's own copy of the text, not for the table's.
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (96u << 20) + (32u << 20);
         setrlimit(RLIMIT_AS, &limit);
         try {
             session.Type(2, 3, big);
