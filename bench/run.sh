@@ -34,3 +34,6 @@ QT_QPA_PLATFORM=offscreen "$build/bench/examine_bench" bench/data/big-100x1M.csv
 echo
 echo "== $build/bench/history_bench bench/data/big-100x1M.csv"
 QT_QPA_PLATFORM=offscreen "$build/bench/history_bench" bench/data/big-100x1M.csv 2>&1 | grep -v "XDG_RUNTIME\|QStandardPaths\|support raise"
+echo
+echo "== $build/bench/journal_bench bench/data/big-100x1M.csv"
+"$build/bench/journal_bench" bench/data/big-100x1M.csv

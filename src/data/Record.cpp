@@ -7,7 +7,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <random>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -236,6 +240,79 @@ private:
     XXH3_state_t* state_;
 };
 
+// The hash of what is read, taken on a thread of its own for a big file, so
+// that it costs the reading no time on a machine with a core to spare. The
+// bytes given must stay where they are until Settle (or the end).
+class HashBehind {
+public:
+    explicit HashBehind(bool apart)
+    {
+        if (apart) worker_ = std::thread([this] { Work(); });
+    }
+    ~HashBehind()
+    {
+        if (!worker_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+    HashBehind(const HashBehind&) = delete;
+    HashBehind& operator=(const HashBehind&) = delete;
+
+    void Add(const char* p, size_t len)
+    {
+        if (!worker_.joinable()) {
+            hash_.Add(p, len);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            queue_.emplace_back(p, len);
+        }
+        wake_.notify_all();
+    }
+    // Waits until every byte given is hashed.
+    void Settle()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        wake_.wait(hold, [this] { return queue_.empty() && !busy_; });
+    }
+    uint64_t Value()
+    {
+        Settle();
+        return hash_.Value();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            wake_.wait(hold, [this] { return quit_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const auto [p, len] = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            hold.unlock();
+            hash_.Add(p, len);
+            hold.lock();
+            busy_ = false;
+            wake_.notify_all();
+        }
+    }
+
+    ContentHash hash_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<const char*, size_t>> queue_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread worker_;
+};
+
 TFileIdentity IdentityOf(const struct stat& st, uint64_t hash)
 {
     TFileIdentity id;
@@ -250,8 +327,6 @@ TFileIdentity IdentityOf(const struct stat& st, uint64_t hash)
 ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes,
                     TFileIdentity* identity)
 {
-    std::optional<ContentHash> hash;
-    if (identity) hash.emplace();
     // Not blocking in open: a named pipe with no writer would hang here.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) ReadFailure(path, Reason(errno));
@@ -265,6 +340,10 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     RowStore& rows = fresh.Rows();
     blockBytes = std::max<size_t>(blockBytes, 1);
     Bytes block(static_cast<size_t>(std::min<uint64_t>(blockBytes, total + 1)));
+    // Declared after the block: it stops reading the block's bytes before
+    // the block goes.
+    std::optional<HashBehind> hash;
+    if (identity) hash.emplace(total >= (16u << 20));
     size_t filled = 0;     // bytes of the block read so far
     size_t lineStart = 0;  // where the line not yet ended starts
     uint64_t done = 0;
@@ -289,7 +368,8 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
                 linesBefore = sink.Lines();
             } else {
                 // One line fills the whole block and nothing points into it:
-                // it grows where it is.
+                // it grows where it is (and may move).
+                if (hash) hash->Settle();
                 block.Resize(block.size() > SIZE_MAX / 2 ? SIZE_MAX : std::max(block.size() * 2, blockBytes));
             }
         }

@@ -426,7 +426,9 @@ void TJournal::Close()
 void TJournal::Remove()
 {
     SetFd(-1);
-    if (!journal_.empty()) ::unlink(journal_.c_str());
+    if (journal_.empty()) return;
+    ::unlink(journal_.c_str());
+    ::unlink((journal_ + ".new").c_str());  // a rewrite cut short by a crash
 }
 
 void TJournal::Append(std::string payload)

@@ -1,0 +1,279 @@
+// The journal of unsaved changes on a big record (100 channels x 1,000,000
+// data, as made by trevalon_gen):
+//   - a correction of 100,000 values with the journal written beside the
+//     same correction without one (pairs alternate; median of the ratios);
+//   - the journal's bytes for a deletion of 500,000 rows (a range, and as
+//     many scattered rows as an identical-run removal lists);
+//   - the time to make 10,000 journalled changes again;
+//   - the record read with the content hash beside reading it without;
+//   - kills: a scripted session of 200 random corrections, deletions,
+//     undos and redos, the program (a child process) killed at 30 random
+//     moments; after each restart and restore the record is compared with
+//     the states the script passes through: exact, one ahead (written,
+//     killed before shown), one behind, or wrong.
+// journal_bench [FILE]
+#include "BenchWindows.h"
+#include "Paired.h"
+
+#include "data/MeasureSet.h"
+#include "data/Record.h"
+#include "editor/EditSession.h"
+#include "editor/Journal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xxhash.h>
+
+using namespace trevalon;
+using bench::Paired;
+using bench::Time;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One hash of every data line: two records hold the same data when their
+// hashes agree.
+uint64_t LinesHash(const TMeasureSet& set)
+{
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    std::string scratch;
+    for (int k = 1; k <= set.DataCount(); ++k) {
+        const std::string_view line = set.DataLine(k, scratch);
+        XXH3_64bits_update(state, line.data(), line.size());
+        XXH3_64bits_update(state, "\n", 1);
+    }
+    const uint64_t h = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    return h;
+}
+
+struct Loaded {
+    TMeasureSet data;
+    TEditSession session{data};
+    TFileIdentity identity;
+};
+
+void Load(Loaded& l, const std::string& file)
+{
+    TMeasureSet fresh;
+    ReadRecord(file, fresh, {}, &l.identity);
+    l.session.TakeRecord(std::move(fresh));
+}
+
+// Script step i on the record as the steps before left it.
+void Step(TEditSession& s, int i)
+{
+    std::mt19937 r(static_cast<unsigned>(i) * 2654435761u);
+    const int n = s.Data().DataCount();
+    const int choice = static_cast<int>(r() % 7);
+    if (choice == 0 && s.CanUndo()) return s.Undo();
+    if (choice == 1 && s.CanRedo()) return s.Redo();
+    const int k = 2 + static_cast<int>(r() % static_cast<unsigned>(n - 20000));
+    const int channel = 1 + static_cast<int>(r() % 100);
+    if (choice == 2) return s.DeleteRows(k, k + static_cast<int>(r() % 10000));
+    if (choice == 3) return s.InterpolateRows(channel, k, k + 2 + static_cast<int>(r() % 5000));
+    if (choice == 4) return static_cast<void>(s.AddConstant(channel, k, k + 1 + static_cast<int>(r() % 5000), "0.5", false));
+    if (choice == 5) {
+        std::vector<int> listed;
+        for (int j = 0; j < 15000; ++j) listed.push_back(k + static_cast<int>(r() % 19000));
+        s.RemoveListed(listed);
+        return;
+    }
+    s.InterpolatePoint(channel, k);
+}
+
+void Kills(const std::string& file, const std::string& folder)
+{
+    constexpr int kSteps = 200;
+    // The states of a run that does not die.
+    std::vector<uint64_t> states;
+    {
+        Loaded ref;
+        Load(ref, file);
+        states.push_back(LinesHash(ref.data));
+        for (int i = 0; i < kSteps; ++i) {
+            Step(ref.session, i);
+            states.push_back(LinesHash(ref.data));
+        }
+    }
+    std::mt19937 random(1216);
+    const std::string real = fs::canonical(file).string();
+    const std::string journalPath = JournalPathFor(folder, real);
+    fs::remove(journalPath);
+    int exact = 0, ahead = 0, behind = 0, wrong = 0, done = 0, duringWrites = 0;
+    for (int kill = 0; kill < 30 && done < kSteps; ++kill) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Loaded l;
+            Load(l, file);
+            TJournal journal(folder);
+            journal.Open(real, l.identity);
+            l.session.SetLog(&journal);
+            if (fs::exists(journalPath)) {
+                const TJournalInfo info = ReadJournal(journalPath);
+                std::string why;
+                l.session.SetLog(nullptr);
+                ReplayJournal(info, l.session, why);
+                l.session.SetLog(&journal);
+                journal.Rewrite(l.session);
+            }
+            const int ready = -1;
+            if (write(fds[1], &ready, sizeof ready) != sizeof ready) _exit(2);
+            for (int i = done; i < kSteps; ++i) {
+                Step(l.session, i);
+                const int shown = i + 1;
+                if (write(fds[1], &shown, sizeof shown) != sizeof shown) _exit(2);
+            }
+            for (;;) pause();
+        }
+        close(fds[1]);
+        int shown = done, last = 0;
+        if (read(fds[0], &last, sizeof last) != sizeof last) std::printf("the child did not start\n");
+        if (kill % 3 != 2) {
+            // A moment within the next few steps.
+            const int target = done + 1 + static_cast<int>(random() % 16);
+            while (shown < target && read(fds[0], &last, sizeof last) == sizeof last) shown = last;
+            usleep(static_cast<useconds_t>(random() % 800));
+        } else {
+            // A moment of the first step after the restart, whose journal
+            // is written anew whole.
+            usleep(static_cast<useconds_t>(random() % 4000));
+        }
+        ::kill(child, SIGKILL);
+        while (read(fds[0], &last, sizeof last) == sizeof last) shown = last;
+        close(fds[0]);
+        waitpid(child, nullptr, 0);
+        // A kill while a journal record was being written leaves it torn; one
+        // while the journal was being written anew leaves the new one
+        // unfinished beside the old.
+        const bool cutShort = fs::exists(journalPath + ".new");
+        Loaded l;
+        Load(l, file);
+        bool torn = cutShort;
+        if (fs::exists(journalPath)) {
+            const TJournalInfo info = ReadJournal(journalPath);
+            torn = info.torn;
+            std::string why;
+            ReplayJournal(info, l.session, why);
+        }
+        duringWrites += torn;
+        const uint64_t now = LinesHash(l.data);
+        const char* how = "wrong";
+        if (now == states[static_cast<size_t>(shown)]) {
+            ++exact, how = "exact";
+            done = shown;
+        } else if (shown < kSteps && now == states[static_cast<size_t>(shown) + 1]) {
+            ++ahead, how = "one ahead";
+            done = shown + 1;
+        } else if (shown > 0 && now == states[static_cast<size_t>(shown) - 1]) {
+            ++behind, how = "one behind";
+            done = shown - 1;
+        } else {
+            ++wrong;
+        }
+        std::printf("  kill %2d after step %3d shown: %s%s\n", kill + 1, shown, how,
+                    cutShort ? " (killed while the journal was written anew)"
+                    : torn   ? " (killed while a change was written: that record was left out)"
+                             : "");
+        if (std::string(how) == "wrong") break;
+    }
+    std::printf("kills: %d exact, %d one ahead (written, not yet shown), %d one behind, %d wrong; %d hit a journal write\n",
+                exact, ahead, behind, wrong, duringWrites);
+    fs::remove(journalPath);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::string file = bench::RecordFile(argc, argv);
+    const std::string folder = "/tmp/trevalon-journal-bench-" + std::to_string(getpid());
+    fs::create_directories(folder);
+    std::printf("record: %s, %.1f MB; journals in %s\n", file.c_str(),
+                static_cast<double>(fs::file_size(file)) / 1e6, folder.c_str());
+    const std::string real = fs::canonical(file).string();
+
+    // Reading with the content hash beside reading without.
+    const auto read = Paired(
+        7,
+        [&] {
+            TMeasureSet fresh;
+            TFileIdentity id;
+            ReadRecord(file, fresh, {}, &id);
+        },
+        [&] {
+            TMeasureSet fresh;
+            ReadRecord(file, fresh);
+        });
+    std::printf("read with the content hash %.3f s (wall %.3f), without %.3f s (wall %.3f): ratio %.3f, wall %.3f"
+                " (medians of 7 pairs; processor time, all cores)\n",
+                read.a, read.aWall, read.b, read.bWall, read.ratio, read.wallRatio);
+
+    {
+    // A 100,000-value correction, journalled and not (two sessions on two
+    // copies); each run is undone before the next.
+    Loaded with, without;
+    Load(with, file);
+    Load(without, file);
+    TJournal journal(folder);
+    journal.Open(real, with.identity);
+    with.session.SetLog(&journal);
+    with.session.Type(3, 7, "start");  // the journal is written from here on
+    without.session.Type(3, 7, "start");
+    const auto correction = Paired(
+        9,
+        [&] {
+            with.session.InterpolateRows(50, 200000, 300001);
+            with.session.Undo();
+        },
+        [&] {
+            without.session.InterpolateRows(50, 200000, 300001);
+            without.session.Undo();
+        });
+    std::printf("100,000-value correction and its undo: journalled %.1f ms, not %.1f ms: ratio %.3f (median of 9 pairs)\n",
+                correction.a * 1e3, correction.b * 1e3, correction.ratio);
+
+    // Deletions of 500,000 rows: the bytes the journal grows by.
+    const std::string jp = JournalPathFor(folder, real);
+    auto grows = [&](const std::function<void()>& change) {
+        const auto before = fs::file_size(jp);
+        change();
+        return static_cast<double>(fs::file_size(jp) - before);
+    };
+    const double range = grows([&] { with.session.DeleteRows(250001, 750000); });
+    with.session.Undo();
+    std::vector<int> scattered;
+    for (int k = 2; k <= 1000000; k += 2) scattered.push_back(k);
+    const double listed = grows([&] { with.session.RemoveListed(scattered); });
+    std::printf("deletion of 500,000 rows journals %.0f bytes as a range, %.2f MB as 500,000 listed rows\n", range,
+                listed / 1e6);
+    with.session.Undo();
+
+    // 10,000 changes made again from the journal.
+    for (int i = 0; i < 10000; ++i) with.session.InterpolatePoint(1 + i % 100, 1000 + i * 50);
+    const TJournalInfo info = ReadJournal(jp);
+    Loaded again;
+    Load(again, file);
+    std::string why;
+    int made = 0;
+    const double replay = Time([&] { made = ReplayJournal(info, again.session, why); }).wall;
+    std::printf("replay of %d changes from the journal: %.3f s%s\n", made, replay,
+                LinesHash(again.data) == LinesHash(with.data) ? " (the record as it was)" : " (DIFFERENT)");
+    journal.Close();
+    }
+
+    Kills(file, folder);
+    fs::remove_all(folder);
+    return 0;
+}
