@@ -20,6 +20,7 @@
 #include "editor/EditSession.h"
 #include "editor/Journal.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -142,7 +143,7 @@ void Kills(const std::string& file, const std::string& folder)
         if (read(fds[0], &last, sizeof last) != sizeof last) std::printf("the child did not start\n");
         if (kill % 3 != 2) {
             // A moment within the next few steps.
-            const int target = done + 1 + static_cast<int>(random() % 16);
+            const int target = std::min(kSteps, done + 1 + static_cast<int>(random() % 10));
             while (shown < target && read(fds[0], &last, sizeof last) == sizeof last) shown = last;
             usleep(static_cast<useconds_t>(random() % 800));
         } else {
@@ -190,6 +191,17 @@ void Kills(const std::string& file, const std::string& folder)
     }
     std::printf("kills: %d exact, %d one ahead (written, not yet shown), %d one behind, %d wrong; %d hit a journal write\n",
                 exact, ahead, behind, wrong, duringWrites);
+    // The rest of the script after the last restore ends where a run that
+    // never died ends.
+    if (wrong == 0) {
+        Loaded l;
+        Load(l, file);
+        std::string why;
+        if (fs::exists(journalPath)) ReplayJournal(ReadJournal(journalPath), l.session, why);
+        for (int i = done; i < kSteps; ++i) Step(l.session, i);
+        std::printf("the script finished after the last restore (steps %d to %d): %s\n", done + 1, kSteps,
+                    LinesHash(l.data) == states.back() ? "the record as a run that never died leaves it" : "DIFFERENT");
+    }
     fs::remove(journalPath);
 }
 
