@@ -38,9 +38,11 @@ TRecovery AskAboutJournal(QWidget* parent, const TJournalInfo& journal)
     const QString when = QDateTime::fromMSecsSinceEpoch(journal.lastTime).toString("yyyy/MM/dd HH:mm:ss");
     const QString question =
         T(text::kAsk).arg(Path(journal.recordPath)).arg(journal.payloads.size()).arg(when);
-    return Dialogs().Choice(parent, question, T(text::kCaption), {T(text::kRestore), T(text::kDiscard)}) == 0
-               ? TRecovery::Restore
-               : TRecovery::Discard;
+    // Only a choice of "破棄する" discards; a box closed otherwise restores,
+    // so nothing is lost by a slip.
+    return Dialogs().Choice(parent, question, T(text::kCaption), {T(text::kRestore), T(text::kDiscard)}) == 1
+               ? TRecovery::Discard
+               : TRecovery::Restore;
 }
 
 TLeftJournal FindLeftJournal(QWidget* parent, const std::string& folder, const std::string& realPath,

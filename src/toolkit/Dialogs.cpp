@@ -4,8 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <algorithm>
-#include <vector>
+
 
 namespace trevalon {
 
@@ -29,13 +28,12 @@ public:
     }
     int Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& choices) override
     {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
-        std::vector<QAbstractButton*> buttons;
-        for (const QString& c : choices) buttons.push_back(box.addButton(c, QMessageBox::AcceptRole));
-        if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
-        box.exec();
-        const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-        return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
+        const std::unique_ptr<QMessageBox> box = ChoiceBox(parent, text, caption, choices);
+        box->exec();
+        for (int i = 0; i < choices.size(); ++i) {
+            if (box->clickedButton() && box->clickedButton()->text() == choices[i]) return i;
+        }
+        return -1;
     }
     void Error(QWidget* parent, const QString& text) override
     {
@@ -56,6 +54,19 @@ IDialogs* current = &realDialogs;
 int quitRequests = 0;
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,
+                                       const QStringList& choices)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* first = nullptr;
+    for (const QString& c : choices) {
+        QPushButton* b = box->addButton(c, QMessageBox::AcceptRole);
+        if (!first) first = b;
+    }
+    if (first) box->setDefaultButton(first);
+    return box;
+}
 
 IDialogs& Dialogs() { return *current; }
 void SetDialogs(IDialogs* dialogs) { current = dialogs ? dialogs : &realDialogs; }

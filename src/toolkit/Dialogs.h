@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace trevalon {
@@ -30,6 +32,10 @@ public:
     // The save dialog asks itself before replacing an existing file.
     virtual QString SaveFile(QWidget* parent, const QString& filter, const QString& proposed) = 0;
 };
+
+// The box Choice shows (for a picture of it).
+std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,
+                                       const QStringList& choices);
 
 // The dialogs in use: the real ones unless a test installed others.
 IDialogs& Dialogs();

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,8 @@ protected:
         dialogs.files.push_back(QString::fromStdString(record));
         open.LoadRecord();
     }
+    // The journal was kept aside, not offered, not replayed; the user was told.
+    void ExpectKeptAside();
 };
 
 TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
@@ -94,7 +98,7 @@ TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
 TEST_F(RecoveryTest, AtStartTheNewestChangesAreOfferedBack)
 {
     RunThatDies();
-    dialogs.choices = {0};
+    dialogs.choices = {-1};  // the box closed without a choice: nothing is thrown away
     program.Start("");
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown[0].startsWith("choice|変更の復元|"));
@@ -119,9 +123,34 @@ TEST_F(RecoveryTest, DiscardedChangesAreGone)
 
 TEST_F(RecoveryTest, ChangesOfARecordRewrittenSinceAreKeptAsideNotReplayed)
 {
-    RunThatDies();
-    dir.Write("r.csv", RecordText(3, 20, [](int c, int k) { return std::to_string(c * 1000 + k); }));
-    OpenRecord();
+    const struct {
+        const char* name;
+        bool sameSizeAndTime;  // only the content hash tells
+    } cases[] = {{"rewritten longer", false}, {"rewritten in place, the same size and time", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunThatDies();
+        struct stat before {};
+        ASSERT_EQ(::stat(record.c_str(), &before), 0);
+        dir.Write("r.csv", RecordText(3, 20, [&](int ch, int k) {
+                      return std::to_string(c.sameSizeAndTime ? ch * 100 + (k % 2 ? k + 1 : k - 1) : ch * 1000 + k);
+                  }));
+        if (c.sameSizeAndTime) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, record.c_str(), times, 0), 0);
+        }
+        dialogs.shown.clear();
+        OpenRecord();
+        ExpectKeptAside();
+        for (const auto& e : fs::directory_iterator(state.Journals()))
+            if (e.path().string().find(".kept-") != std::string::npos) fs::remove(e.path());
+        open.ExitProgram();
+        dir.Write("r.csv", RecordText(3, 20, [](int ch, int k) { return std::to_string(ch * 100 + k); }));
+    }
+}
+
+void RecoveryTest::ExpectKeptAside()
+{
     ASSERT_EQ(dialogs.shown.filter("warning|").size(), 1);
     EXPECT_TRUE(dialogs.shown.filter("warning|")[0].startsWith(
         "warning|変更の復元|データファイルが前回の変更の後で書き換えられているため，変更を復元できません．"));
@@ -130,8 +159,8 @@ TEST_F(RecoveryTest, ChangesOfARecordRewrittenSinceAreKeptAsideNotReplayed)
     bool kept = false;
     for (const auto& e : fs::directory_iterator(state.Journals())) kept |= e.path().string().find(".kept-") != std::string::npos;
     EXPECT_TRUE(kept);
-    EXPECT_EQ(data.ValueText(1, 1), "1001");
     EXPECT_FALSE(data.Modified());
+    EXPECT_EQ(program.Session.HistorySize(), 0);
 }
 
 TEST_F(RecoveryTest, ASecondCopyDoesNotOpenARecordBeingEdited)

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <memory>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -158,6 +160,18 @@ int main(int argc, char* argv[])
     list.HistoryWindow().Choose(list.Session().Position() - 2);
     Shot(&list.HistoryWindow(), dir + "/history-2-back.png");
     Shot(&list, dir + "/datalist-4-history.png");
+    // The question about changes a run left unsaved, as the real box shows it.
+    {
+        const std::unique_ptr<QMessageBox> box = ChoiceBox(
+            &open,
+            QString::fromUtf8("保存されていない変更が残っています．\n\n/home/user/data/sample-12ch.csv\n"
+                              "変更 37 件（最後の変更 2026/12/16 10:42:07）\n\n変更を復元しますか？"),
+            QString::fromUtf8("変更の復元"), {QString::fromUtf8("復元する"), QString::fromUtf8("破棄する")});
+        box->show();
+        QApplication::processEvents();
+        box->grab().save(dir + "/restore-question.png");
+        std::printf("%s\n", (dir + "/restore-question.png").toUtf8().constData());
+    }
     SetDialogs(nullptr);
     return 0;
 }
