@@ -91,6 +91,7 @@ void TProgram::Start(const QString& file)
 
 void TProgram::OfferLeftChanges()
 {
+    TidyJournalFolder(Journal.Folder());
     for (const std::string& path : JournalsIn(Journal.Folder())) {
         TJournalInfo info;
         try {
@@ -101,7 +102,7 @@ void TProgram::OfferLeftChanges()
         if (AskAboutJournal(Windows.Open, info) == TRecovery::Restore) {
             Windows.Open->LoadFile(QFile::decodeName(QByteArray::fromStdString(info.recordPath)), TRecovery::Restore);
         } else {
-            QFile::remove(QFile::decodeName(QByteArray::fromStdString(path)));
+            DiscardJournal(path);
         }
         return;  // the others when their records are opened
     }

@@ -23,6 +23,7 @@ const char* const kRecordChanged = "データファイルが前回の変更の�
 const char* const kUnreadable = "変更の記録を読めないため，復元できません（%1）．\n\n変更の記録は次の名前で残しました．\n%2";
 const char* const kDamaged = "変更の記録の途中が壊れていたため，その手前までの変更 %1 件を復元しました．";
 const char* const kNotMade = "変更 %1 件目を復元できなかったため，その手前までを復元しました（%2）．";
+const char* const kKeptAs = "\n変更の記録は次の名前で残しました．\n%1";
 const char* const kBusyCaption = "ファイル使用中";
 const char* const kBusy = "このデータファイルは，別に起動している TREVALON で修正中のため開けません．\n\n%1";
 const char* const kProblemCaption = "変更の記録";
@@ -37,7 +38,7 @@ TRecovery AskAboutJournal(QWidget* parent, const TJournalInfo& journal)
 {
     const QString when = QDateTime::fromMSecsSinceEpoch(journal.lastTime).toString("yyyy/MM/dd HH:mm:ss");
     const QString question =
-        T(text::kAsk).arg(Path(journal.recordPath)).arg(journal.payloads.size()).arg(when);
+        T(text::kAsk).arg(Path(journal.recordPath)).arg(journal.changes).arg(when);
     // Only a choice of "破棄する" discards; a box closed otherwise restores,
     // so nothing is lost by a slip.
     return Dialogs().Choice(parent, question, T(text::kCaption), {T(text::kRestore), T(text::kDiscard)}) == 1
@@ -86,12 +87,21 @@ void RestoreJournal(QWidget* parent, const TJournalInfo& journal, TEditSession& 
     session.SetLog(nullptr);  // the changes are written down again below, whole
     const int made = ReplayJournal(journal, session, why);
     session.SetLog(&writer);
-    writer.Rewrite(session);
-    if (made < static_cast<int>(journal.payloads.size())) {
-        Dialogs().Warning(parent, T(text::kNotMade).arg(made + 1).arg(QString::fromUtf8(why.c_str())), T(text::kCaption));
-    } else if (journal.damagedAt > 0) {
-        Dialogs().Warning(parent, T(text::kDamaged).arg(made), T(text::kCaption));
+    // A journal not made again whole is kept as it was, beside the new one.
+    const bool partly = made < static_cast<int>(journal.payloads.size()) || journal.damagedAt > 0;
+    std::string aside;
+    if (partly) {
+        try {
+            aside = KeepAside(journal.path);
+        } catch (const JournalError&) {
+        }
     }
+    writer.Rewrite(session);
+    if (!partly) return;
+    const QString told = made < static_cast<int>(journal.payloads.size())
+                             ? T(text::kNotMade).arg(made + 1).arg(QString::fromUtf8(why.c_str()))
+                             : T(text::kDamaged).arg(made);
+    Dialogs().Warning(parent, told + (aside.empty() ? QString() : T(text::kKeptAs).arg(Path(aside))), T(text::kCaption));
 }
 
 void SayBusy(QWidget* parent, const QString& path)

@@ -62,6 +62,13 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     // complete: a refused or cancelled file leaves everything as it was.
     TMeasureSet fresh;
     const std::string bytes = QFile::encodeName(path).toStdString();
+    TJournal& journal = *w_.Journal;
+    const std::string real = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    // A record another copy has open is not read at all.
+    if (!real.empty() && journal.HeldElsewhere(real)) {
+        SayBusy(this, path);
+        return false;
+    }
     bool complete = false;
     TFileIdentity identity;
     try {
@@ -74,15 +81,13 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     }
     if (!complete) return false;
     // The journal of this record: no other running copy may have it open.
-    TJournal& journal = *w_.Journal;
-    const std::string real = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
     if (journal.Open(real, identity) == TJournal::OpenResult::Busy) {
         SayBusy(this, path);
         return false;
     }
     const TLeftJournal left = FindLeftJournal(this, journal.Folder(), real, identity);
     if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
-    if (left.found && recovery == TRecovery::Discard) QFile::remove(QFile::decodeName(QByteArray::fromStdString(left.info.path)));
+    if (left.found && recovery == TRecovery::Discard) DiscardJournal(left.info.path);
     // An empty history, no pick, the table view reset: the session tells
     // every window.
     w_.Session->TakeRecord(std::move(fresh));

@@ -360,6 +360,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
                 const size_t next = std::max(blockBytes, carry > SIZE_MAX / 2 ? SIZE_MAX : carry * 2);
                 Bytes fresher(std::max(next, carry + 1));
                 std::memcpy(fresher.get(), block.get() + lineStart, carry);
+                if (hash) hash->Settle();  // the shrink gives back the pages of the carried bytes
                 block.Resize(lineStart);
                 rows.AdoptBlock(std::move(block));
                 block = std::move(fresher);
@@ -426,6 +427,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
         }
     }
     if (sink.Lines() > linesBefore && filled > 0) {
+        if (hash) hash->Settle();
         block.Resize(filled);
         rows.AdoptBlock(std::move(block));
     }

@@ -141,6 +141,8 @@ public:
     THistoryInfo Entry(int i) const { return history_.Entry(i).Info(); }
     // The operation of entry i, and those of the entries the bound dropped.
     const std::string& EntryOp(int i) const { return history_.Entry(i).Op(); }
+    // Entry i made again from the journal keeps the time it was first made.
+    void SetEntryTime(int i, int64_t ms) { history_.SetTime(i, ms); }
     const std::vector<std::string>& DroppedOps() const { return history_.DroppedOps(); }
     bool DroppedOpsLost() const { return history_.DroppedOpsLost(); }
     bool CanUndo() const { return history_.CanUndo(); }

@@ -315,11 +315,19 @@ void THistory::Push(THistoryEntry entry)
         THistoryEntry& gone = entries_[static_cast<size_t>(i)];
         gone.Release(set_);
         try {
-            droppedOps_.push_back(gone.Op());
+            if (!droppedLost_) droppedOps_.push_back(gone.Op());
+            droppedBytes_ += gone.Op().size();
         } catch (const std::bad_alloc&) {
-            droppedOps_.clear();  // a journal written anew then starts from the saved file alone
             droppedLost_ = true;
         }
+    }
+    // They count against the bound too: past it they go (a journal written
+    // anew then starts from a file saved over the record, if any).
+    if (droppedLost_ || kept + droppedBytes_ > bound_) {
+        droppedOps_.clear();
+        droppedOps_.shrink_to_fit();
+        droppedBytes_ = 0;
+        droppedLost_ = true;
     }
     entries_.erase(entries_.begin(), entries_.begin() + drop);
     sizes_.erase(sizes_.begin(), sizes_.begin() + drop);
@@ -371,6 +379,7 @@ void THistory::Clear()
     dropped_ = 0;
     droppedOps_.clear();
     droppedLost_ = false;
+    droppedBytes_ = 0;
     kept_ = 0;
 }
 

@@ -120,6 +120,7 @@ public:
     // journal.
     const std::string& Op() const { return op_; }
     void SetOp(std::string op) { op_ = std::move(op); }
+    void SetTime(int64_t ms) { time_ = ms; }
     int Channel() const { return channel_; }
     const std::vector<TSpan>& Spans() const { return spans_; }
     bool MovesRows() const { return kind_ == EditKind::DeleteRows || kind_ == EditKind::RemoveListed; }
@@ -170,6 +171,7 @@ public:
     THistoryEntry& Redo();
     // Room for one more entry, so that Push cannot fail.
     void Reserve();
+    void SetTime(int i, int64_t ms) { entries_[static_cast<size_t>(i)].SetTime(ms); }
     // Forgets every entry, giving back what they keep in the row store.
     void Clear();
     // Forgets every entry without giving anything back: the row store they
@@ -199,6 +201,7 @@ private:
     int dropped_ = 0;
     std::vector<std::string> droppedOps_;
     bool droppedLost_ = false;
+    size_t droppedBytes_ = 0;
     size_t kept_ = 0;
     void Recount(int i);
 };

@@ -139,6 +139,41 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The lock of a journal: an open-file-description lock on its lock file,
+// so that another copy can look whether it is held without taking it.
+bool TakeLock(int fd)
+{
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+bool HeldByOther(const std::string& lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool EndsWith(const std::string& s, std::string_view end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 bool MakeFolders(const std::string& folder)
 {
     for (size_t at = 1; at != std::string::npos;) {
@@ -180,13 +215,7 @@ std::vector<std::string> JournalsIn(const std::string& folder)
         const std::string name = e->d_name;
         if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".journal") != 0) continue;
         const std::string path = folder + "/" + name;
-        // One a running copy holds is that copy's.
-        const int lock = ::open(LockPathOf(path).c_str(), O_RDWR | O_CLOEXEC);
-        if (lock >= 0) {
-            const bool held = ::flock(lock, LOCK_EX | LOCK_NB) != 0;
-            ::close(lock);
-            if (held) continue;
-        }
+        if (HeldByOther(LockPathOf(path))) continue;  // a running copy's
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
         found.emplace_back(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, path);
@@ -260,6 +289,8 @@ TJournalInfo ReadJournal(const std::string& path)
         std::string change(1, type);
         change.append(payload.substr(9));
         info.payloads.push_back(std::move(change));
+        info.times.push_back(time);
+        info.changes += type == 'E';
         info.lastTime = time;
     }
     if (info.recordPath.empty()) throw JournalError(text::kNotJournal);
@@ -273,6 +304,8 @@ int ReplayJournal(const TJournalInfo& journal, TEditSession& session, std::strin
         try {
             if (change[0] == 'E') {
                 op::Replay(session, std::string_view(change).substr(1));
+                // The change keeps the time it was first made.
+                if (session.Position() > 0) session.SetEntryTime(session.Position() - 1, journal.times[static_cast<size_t>(made)]);
             } else if (change[0] == 'U') {
                 if (!session.CanUndo()) throw JournalError("nothing to undo");
                 session.Undo();
@@ -290,6 +323,33 @@ int ReplayJournal(const TJournalInfo& journal, TEditSession& session, std::strin
         ++made;
     }
     return made;
+}
+
+void TidyJournalFolder(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        if (EndsWith(name, ".lock")) {
+            // Left by a copy that died; a copy taking it now finds it gone
+            // and makes it again.
+            const std::string journal = path.substr(0, path.size() - 5) + ".journal";
+            if (!HeldByOther(path) && ::access(journal.c_str(), F_OK) != 0) ::unlink(path.c_str());
+        } else if (EndsWith(name, ".journal.new")) {
+            if (!HeldByOther(LockPathOf(path.substr(0, path.size() - 4)))) ::unlink(path.c_str());
+        }
+    }
+}
+
+void DiscardJournal(const std::string& path)
+{
+    ::unlink(path.c_str());
+    ::unlink((path + ".new").c_str());
+    if (!HeldByOther(LockPathOf(path))) ::unlink(LockPathOf(path).c_str());
 }
 
 std::string KeepAside(const std::string& path)
@@ -350,6 +410,19 @@ void TJournal::SetFd(int fd)
     fd_ = fd;
 }
 
+void TJournal::SayFolder(const std::string& message)
+{
+    // Once a run: the folder stays unwritable from record to record.
+    if (folderSaid_) return;
+    folderSaid_ = true;
+    if (problem) problem(message);
+}
+
+bool TJournal::HeldElsewhere(const std::string& recordPath) const
+{
+    return recordPath != record_ && HeldByOther(LockPathOf(JournalPathFor(folder_, recordPath)));
+}
+
 void TJournal::Say(const std::string& message)
 {
     if (said_) return;
@@ -373,28 +446,37 @@ TJournal::OpenResult TJournal::Open(const std::string& recordPath, const TFileId
         if (!MakeFolders(folder_)) {
             const int err = errno;
             Close();
-            said_ = false;
-            Say(Format(text::kNoFolder, {folder_, SystemReason(err)}));
+            SayFolder(Format(text::kNoFolder, {folder_, SystemReason(err)}));
             return OpenResult::Unavailable;
         }
         const std::string journal = JournalPathFor(folder_, recordPath);
         const std::string lock = LockPathOf(journal);
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int err = errno;
-            Close();
-            said_ = false;
-            Say(Format(text::kNoFolder, {folder_, SystemReason(err)}));
-            return OpenResult::Unavailable;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
+        int fd = -1;
+        for (int tries = 0; fd < 0; ++tries) {
+            fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int err = errno;
+                Close();
+                SayFolder(Format(text::kNoFolder, {folder_, SystemReason(err)}));
+                return OpenResult::Unavailable;
+            }
+            if (!TakeLock(fd)) {
+                const int err = errno;
+                ::close(fd);
+                if (err == EAGAIN || err == EACCES) return OpenResult::Busy;
+                Close();
+                SayFolder(Format(text::kNoFolder, {folder_, SystemReason(err)}));
+                return OpenResult::Unavailable;
+            }
+            // The file locked must still be the lock: one that went (its
+            // copy closing) between the open and the lock is no lock.
+            struct stat held {}, now {};
+            if (::fstat(fd, &held) == 0 && ::stat(lock.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+                held.st_dev == now.st_dev)
+                break;
             ::close(fd);
-            if (err == EWOULDBLOCK) return OpenResult::Busy;
-            Close();
-            said_ = false;
-            Say(Format(text::kNoFolder, {folder_, SystemReason(err)}));
-            return OpenResult::Unavailable;
+            fd = -1;
+            if (tries == 20) return OpenResult::Busy;
         }
         Close();
         record_ = recordPath;
@@ -448,6 +530,16 @@ void TJournal::Append(std::string payload)
 
 void TJournal::Changed(const TEditSession& session, TChange::Cause cause)
 {
+    try {
+        Write(session, cause);
+    } catch (const std::exception& e) {
+        // The change stands; only its journal could not be written.
+        Stop(Format(text::kNoWrite, {journal_, e.what()}));
+    }
+}
+
+void TJournal::Write(const TEditSession& session, TChange::Cause cause)
+{
     if (record_.empty() || stopped_ || lockFd_ < 0) return;
     if (fd_ < 0) {
         Rewrite(session);  // the first change since the record was clean
@@ -455,7 +547,11 @@ void TJournal::Changed(const TEditSession& session, TChange::Cause cause)
     }
     const int64_t now = NowMillis();
     switch (cause) {
-    case TChange::Cause::Made: Append(Payload('E', now, session.EntryOp(session.Position() - 1))); break;
+    case TChange::Cause::Made: {
+        const int i = session.Position() - 1;
+        Append(Payload('E', session.Entry(i).time, session.EntryOp(i)));
+        break;
+    }
     case TChange::Cause::Undone: Append(Payload('U', now)); break;
     case TChange::Cause::Redone: Append(Payload('R', now)); break;
     case TChange::Cause::Loaded: break;
@@ -530,6 +626,7 @@ void TJournal::Rewrite(const TEditSession& session)
         Stop(Format(text::kNoWrite, {journal_, SystemReason(err)}));
         return;
     }
+    SyncFolder(folder_);  // the new name lasts a power cut too
     SetFd(fd);
 }
 

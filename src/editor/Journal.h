@@ -41,6 +41,8 @@ struct TJournalInfo {
     std::string recordPath;    // the record its changes belong to
     TFileIdentity identity;    // that record's bytes when the changes began
     std::vector<std::string> payloads;  // the changes: 'E' + operation, 'U', 'R' (time cut off)
+    std::vector<int64_t> times;         // when each was made (milliseconds since 1970)
+    int changes = 0;           // the changes made ('E'), undos and redos not counted
     int64_t lastTime = 0;      // milliseconds since 1970 of the last change (or of the journal)
     bool torn = false;         // the last record was cut short and is left out
     int damagedAt = 0;         // 1-based record at which a failed check stopped the reading; 0: none
@@ -59,6 +61,12 @@ TJournalInfo ReadJournal(const std::string& path);
 // journal's base, loaded as it was. Returns how many were made; stops at
 // the first that cannot be made, with why.
 int ReplayJournal(const TJournalInfo& journal, TEditSession& session, std::string& why);
+// Removes what copies that died left in folder: locks nobody holds of
+// journals that are gone, journals written anew only in part.
+void TidyJournalFolder(const std::string& folder);
+// Removes a journal (and its lock when nobody holds it): its changes are
+// given up.
+void DiscardJournal(const std::string& path);
 // Moves a journal aside under a new name beside it; returns that name.
 std::string KeepAside(const std::string& path);
 
@@ -82,6 +90,9 @@ public:
     // The record is closed without saving (exit, or another record loaded):
     // its journal and lock go.
     void Close();
+    // Whether another running copy has the record at path open (looked at
+    // without taking its lock).
+    bool HeldElsewhere(const std::string& recordPath) const;
     // Writes the journal anew from the session's history (after a restore).
     void Rewrite(const TEditSession& session);
     // Said once per record when the journal cannot be written (a Japanese
@@ -97,6 +108,8 @@ public:
     void Clean(const TEditSession& session, const std::string& file, const TFileIdentity* identity) override;
 
 private:
+    void Write(const TEditSession& session, TChange::Cause cause);
+    void SayFolder(const std::string& message);
     void Append(std::string payload);
     // Removes the journal file; the lock stays.
     void Remove();
@@ -114,6 +127,7 @@ private:
     int lockFd_ = -1;
     int fd_ = -1;         // the journal being appended to
     bool said_ = false;   // the problem was said for this record
+    bool folderSaid_ = false;  // the folder's problem was said in this run
     bool stopped_ = false;  // nothing more is written until the next clean point
     TFileIdentity loaded_;  // the record as loaded
     // The record file as last saved over itself: its identity and the

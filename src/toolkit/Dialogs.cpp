@@ -10,6 +10,8 @@ namespace trevalon {
 
 namespace {
 
+constexpr char kChoiceIndex[] = "trevalonChoice";
+
 class RealDialogs : public IDialogs {
 public:
     bool Question(QWidget* parent, const QString& text, const QString& caption) override
@@ -30,10 +32,7 @@ public:
     {
         const std::unique_ptr<QMessageBox> box = ChoiceBox(parent, text, caption, choices);
         box->exec();
-        for (int i = 0; i < choices.size(); ++i) {
-            if (box->clickedButton() && box->clickedButton()->text() == choices[i]) return i;
-        }
-        return -1;
+        return ChoiceMade(*box);
     }
     void Error(QWidget* parent, const QString& text) override
     {
@@ -60,12 +59,20 @@ std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, con
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
     QPushButton* first = nullptr;
-    for (const QString& c : choices) {
-        QPushButton* b = box->addButton(c, QMessageBox::AcceptRole);
+    for (int i = 0; i < choices.size(); ++i) {
+        QPushButton* b = box->addButton(choices[i], QMessageBox::AcceptRole);
+        b->setProperty(kChoiceIndex, i);  // known by this, whatever the style makes of its text
         if (!first) first = b;
     }
     if (first) box->setDefaultButton(first);
     return box;
+}
+
+int ChoiceMade(const QMessageBox& box)
+{
+    const QAbstractButton* clicked = box.clickedButton();
+    const QVariant index = clicked ? clicked->property(kChoiceIndex) : QVariant();
+    return index.isValid() ? index.toInt() : -1;
 }
 
 IDialogs& Dialogs() { return *current; }

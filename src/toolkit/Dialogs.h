@@ -37,6 +37,9 @@ public:
 std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,
                                        const QStringList& choices);
 
+// The index of the choice clicked in such a box, -1 when none was.
+int ChoiceMade(const QMessageBox& box);
+
 // The dialogs in use: the real ones unless a test installed others.
 IDialogs& Dialogs();
 // Installs dialogs (not owned); nullptr restores the real ones.

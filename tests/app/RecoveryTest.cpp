@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
     const QString question = dialogs.shown[1];
     EXPECT_TRUE(question.startsWith("choice|変更の復元|保存されていない変更が残っています．")) << question.toStdString();
     EXPECT_TRUE(question.contains(QString::fromStdString(record)));
-    EXPECT_TRUE(question.contains("変更 4 件（最後の変更 20"));
+    EXPECT_TRUE(question.contains("変更 3 件（最後の変更 20"));  // three changes (and an undo)
     EXPECT_TRUE(question.endsWith("変更を復元しますか？|復元する/破棄する"));
     EXPECT_EQ(Lines(data), died);
     EXPECT_EQ(list.Model()->rowCount(), 17);
@@ -105,6 +106,42 @@ TEST_F(RecoveryTest, AtStartTheNewestChangesAreOfferedBack)
     EXPECT_EQ(dialogs.shown.filter("choice|").size(), 1);  // asked once, not again by the load
     EXPECT_TRUE(data.Loaded());
     EXPECT_EQ(Lines(data), died);
+}
+
+// What a copy killed outright leaves: its journal, its lock, a journal
+// being written anew. Discarded at the next start and closed: nothing stays.
+TEST_F(RecoveryTest, DiscardedAtStartAndClosedNothingStays)
+{
+    RunThatDies();
+    const std::string lock = Journal().substr(0, Journal().size() - 8) + ".lock";
+    test::TempDir scratch;
+    fs::copy_file(Journal(), Journal() + ".new");
+    std::ofstream(lock) << "";
+    dialogs.choices = {1};
+    program.Start("");
+    EXPECT_FALSE(data.Loaded());
+    open.close();  // the window manager's close: asks nothing, nothing unsaved
+    EXPECT_TRUE(fs::is_empty(state.Journals()));
+}
+
+// A journal spoilt in its middle: the changes before the spoilt one are
+// made again, the user is told, and the journal is kept as it was.
+TEST_F(RecoveryTest, AJournalSpoiltInItsMiddleIsRestoredUpToThere)
+{
+    RunThatDies();
+    std::string bytes = test::ReadBytes(Journal());
+    // The records after the header: Point, DeleteRows, Typed, Undo (17 bytes).
+    bytes[bytes.size() - 17 - 3] ^= 0x20;  // inside the typed value's record
+    std::ofstream(Journal(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dialogs.choices = {0};
+    OpenRecord();
+    const QStringList told = dialogs.shown.filter("warning|変更の復元|");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("変更の記録の途中が壊れていたため，その手前までの変更 2 件を復元しました．"));
+    EXPECT_TRUE(told[0].contains(".kept-"));
+    EXPECT_EQ(program.Session.HistorySize(), 2);
+    EXPECT_EQ(data.DataCount(), 17);
+    EXPECT_EQ(data.ValueText(1, 1), "101");
 }
 
 TEST_F(RecoveryTest, DiscardedChangesAreGone)

@@ -113,6 +113,7 @@ TEST_F(JournalTest, RestoreMakesTheChangesAgainThenUndoesThemOneByOne)
     ASSERT_EQ(s.Position(), 7);
     ASSERT_TRUE(fs::exists(Journal()));
     const Lines died = DataLines(p->data);
+    const int64_t firstMade = s.Entry(0).time;
 
     p.reset();  // killed: nothing closed
     EXPECT_TRUE(fs::exists(Journal()));
@@ -126,6 +127,8 @@ TEST_F(JournalTest, RestoreMakesTheChangesAgainThenUndoesThemOneByOne)
     EXPECT_EQ(DataLines(p->data), died);
     EXPECT_EQ(p->session.HistorySize(), 8);
     EXPECT_EQ(p->session.Position(), 7);
+    EXPECT_EQ(p->session.Entry(0).time, firstMade);  // made again, the time it was first made
+    EXPECT_EQ(info.changes, 8);
     EXPECT_TRUE(p->data.Modified());
     for (int k = 7; k >= 0; --k) {
         EXPECT_EQ(DataLines(p->data), states[static_cast<size_t>(k)]) << k;
