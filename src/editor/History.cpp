@@ -359,8 +359,10 @@ THistoryEntry& THistory::Redo()
 
 void THistory::Reserve()
 {
-    entries_.reserve(entries_.size() + 1);
-    sizes_.reserve(sizes_.size() + 1);
+    // Growing by half as much again, not by one: a push never moves every
+    // entry.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<size_t>(16, entries_.size() * 3 / 2));
+    if (sizes_.size() == sizes_.capacity()) sizes_.reserve(std::max<size_t>(16, sizes_.size() * 3 / 2));
 }
 
 void THistory::Forget()

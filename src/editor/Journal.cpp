@@ -400,6 +400,9 @@ void TJournal::SyncLoop()
             ::close(fd);
         }
         hold.lock();
+        // A burst of changes is flushed a few times a second, not once a
+        // change: a flush holds up the writes to the file while it runs.
+        wake_.wait_for(hold, std::chrono::milliseconds(50), [this] { return quit_; });
     }
 }
 
