@@ -109,8 +109,6 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     movesSinceDrawn_.Clear();
     SetBoxInteger(Edit3, data.DataCount());
     w_.SimuDel->RecordLoaded();
-    data.SetModified(false);  // as the session left it
-    w_.DataList->Label5->SetText("");
     BtnEraise->setEnabled(true);
     MyGraph1->Clear(kWhite);
     MyGraph1->DrawWaku();

@@ -28,7 +28,6 @@ public:
 
 private:
     void HistoryChanged() override;
-    void Marked(TMark) override { HistoryChanged(); }
 
     TEditSession& session_;
 };

@@ -1,7 +1,5 @@
 #include "Journal.h"
 
-#include "data/Numbers.h"
-#include "editor/Corrections.h"
 #include "editor/Operations.h"
 
 #include <algorithm>
@@ -13,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -313,9 +310,6 @@ int ReplayJournal(const TJournalInfo& journal, TEditSession& session, std::strin
                 if (!session.CanRedo()) throw JournalError("nothing to redo");
                 session.Redo();
             }
-        } catch (const CorrectionRefused& e) {
-            why = e.what();
-            return made;
         } catch (const std::exception& e) {
             why = e.what();
             return made;
