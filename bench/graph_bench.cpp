@@ -1,6 +1,9 @@
 // DrawGraph on the main window's 457 × 457 graph.
 //
-// First, the main window's largest drawing: 99 series of 1,000,000 points
+// First, one series of 1,000,000 points drawn with its runs of points in
+// one pixel column or row reduced and with every point (see "Column runs").
+//
+// Then the main window's largest drawing: 99 series of 1,000,000 points
 // against one common channel, each series on its own scale as the main
 // window sets it, drawn by DrawGraph and by the previous line drawing (kept
 // below as a yardstick), in pairs whose order alternates. Every pair must
@@ -10,6 +13,8 @@
 // Then single DrawGraph calls of 1,000,000 points under Google Benchmark.
 #include "Paired.h"
 
+#include "graph/ColumnRuns.h"
+#include "graph/GraphModel.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Fonts.h"
 
@@ -23,6 +28,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace trevalon;
@@ -308,6 +314,204 @@ int ComparePairs(int pairs, bool nowOnly)
     return failures;
 }
 
+// --- Column runs ------------------------------------------------------------------
+// One series of 1,000,000 points drawn solid and one pixel wide with its runs
+// in one pixel column or row reduced where that pays (the canvas's way),
+// with every point, with columns only, and with runs reduced everywhere,
+// in pairs whose order alternates. The points are mapped beforehand, on the
+// default 250 × 250 plot of a 300 × 300 chart with both scales zero-centred
+// as the main window sets them, and handed over in blocks of 1024 as
+// DrawGraph does, so that only the drawing is timed. Every way must give the
+// same picture.
+
+struct Series {
+    const char* name;
+    bool sensors;  // channels as records hold them
+    std::vector<float> x, y;
+    std::vector<int> px, py;
+};
+
+// A sensor-like channel as the record generator makes them: offset, sine,
+// noise, rounded to its decimals.
+std::vector<float> Channel(std::mt19937& rng, double offset, double amplitude, double noise, int decimals,
+                           double period, double phase)
+{
+    std::normal_distribution<double> unit(0.0, 1.0);
+    const double scale = std::pow(10.0, decimals);
+    std::vector<float> v(kPoints);
+    for (int k = 0; k < kPoints; ++k)
+        v[k] = static_cast<float>(
+            std::round((offset + amplitude * std::sin(phase + 6.283185307 * k / period) + noise * unit(rng)) * scale) /
+            scale);
+    return v;
+}
+
+// The main window's scale for these values: from their largest magnitude,
+// doubled, from −2 to +2 steps.
+void ZeroCentred(GraphModel& g, const std::vector<float>& v, bool vertical)
+{
+    std::vector<float> magnitudes(v.size());
+    std::transform(v.begin(), v.end(), magnitudes.begin(), [](float f) { return std::fabs(f); });
+    if (vertical) {
+        g.YScaleUnit(kPoints, magnitudes.data());
+        g.VValueY *= 2;
+        g.SValueY = -2 * g.VValueY;
+    } else {
+        g.XScaleUnit(kPoints, magnitudes.data());
+        g.VValueX *= 2;
+        g.SValueX = -2 * g.VValueX;
+    }
+}
+
+Series Make(const char* name, bool sensors, std::vector<float> x, std::vector<float> y)
+{
+    Series s{name, sensors, std::move(x), std::move(y), std::vector<int>(kPoints), std::vector<int>(kPoints)};
+    GraphModel g;
+    ZeroCentred(g, s.x, false);
+    ZeroCentred(g, s.y, true);
+    for (int k = 0; k < kPoints; ++k) {
+        g.MapX(s.x[k], s.px[k]);
+        g.MapY(s.y[k], s.py[k]);
+    }
+    return s;
+}
+
+std::vector<Series> RunCases()
+{
+    std::mt19937 rng(7);
+    std::vector<Series> cases;
+    const std::vector<float> temperature = Channel(rng, 25, 8, 0.05, 2, 400, 0);
+    const std::vector<float> pressure = Channel(rng, 101.3, 3.5, 0.02, 3, 497, 0.7);
+    const std::vector<float> voltage = Channel(rng, 0, 4.8, 0.01, 4, 691, 2.1);
+    cases.push_back(Make("pressure (offset) vs temperature: runs in columns", true, pressure, temperature));
+    cases.push_back(Make("voltage vs pressure (offset): runs in rows", true, voltage, pressure));
+    cases.push_back(Make("voltage vs temperature: short runs", true, voltage, temperature));
+    cases.push_back(Make("sine + 30% noise vs sine + 30% noise", false, Channel(rng, 0, 7, 2.1, 3, 691, 0.7),
+                         Channel(rng, 25, 8, 2.4, 2, 400, 0)));
+    std::uniform_real_distribution<float> anywhere(-1, 1);
+    std::vector<float> x(kPoints), y(kPoints);
+    for (int k = 0; k < kPoints; ++k) {
+        x[k] = anywhere(rng);
+        y[k] = anywhere(rng);
+    }
+    cases.push_back(Make("uniform random points (worst case: long lines, no runs)", false, x, y));
+    // Columns changing with odds one half, so runs of two on average: the
+    // most reduction that does not pay.
+    std::bernoulli_distribution leave(0.5);
+    std::uniform_int_distribution<int> step(-2, 2);
+    Series twos{"runs of two on average (worst case for finding runs)", false, {}, {}, std::vector<int>(kPoints),
+                std::vector<int>(kPoints)};
+    int cx = 150, cy = 150;
+    for (int k = 0; k < kPoints; ++k) {
+        if (leave(rng)) cx = 150 + (cx - 150) * 7 / 8 + (step(rng) >= 0 ? 1 : -1);
+        cy = 150 + (cy - 150) * 7 / 8 + step(rng);
+        twos.px[k] = cx;
+        twos.py[k] = cy;
+    }
+    cases.push_back(std::move(twos));
+    return cases;
+}
+
+// Draws the series as DrawGraph hands it over; with columnsOnly the column
+// runs are reduced here, where they pay, and the canvas draws every point
+// it is given.
+void DrawMapped(RasterCanvas& c, const Series& s, bool columnsOnly)
+{
+    c.MoveTo(s.px[0], s.py[0]);
+    constexpr int kBlock = 1024;
+    int rx[kBlock], ry[kBlock];
+    for (int from = 1; from < kPoints; from += kBlock) {
+        const int n = std::min(kBlock, kPoints - from);
+        const int* xs = s.px.data() + from;
+        const int* ys = s.py.data() + from;
+        if (columnsOnly && ColumnRunsPay(xs, n)) {
+            c.PolylineTo(rx, ry, ReduceColumnRuns(xs, ys, n, rx, ry));
+        } else {
+            c.PolylineTo(xs, ys, n);
+        }
+    }
+}
+
+// The share of the points drawn after reducing where it pays.
+double Kept(const Series& s)
+{
+    constexpr int kBlock = 1024;
+    int cx[kBlock], cy[kBlock], rx[kBlock], ry[kBlock];
+    long kept = 0;
+    for (int from = 0; from < kPoints; from += kBlock) {
+        int n = std::min(kBlock, kPoints - from);
+        const int *xs = s.px.data() + from, *ys = s.py.data() + from;
+        if (ColumnRunsPay(xs, n)) {
+            n = ReduceColumnRuns(xs, ys, n, cx, cy);
+            xs = cx;
+            ys = cy;
+        }
+        if (ColumnRunsPay(ys, n)) n = ReduceColumnRuns(ys, xs, n, ry, rx);
+        kept += n;
+    }
+    return static_cast<double>(kept) / kPoints;
+}
+
+int CompareRuns(int pairs)
+{
+    constexpr int kRepeats = 4;  // series drawn per timing
+    std::printf("One series of 1,000,000 points, solid 1 px, 250 x 250 plot: %d pairs of %d drawings each "
+                "(order alternating); medians of CPU time per series and of the paired ratios (other / "
+                "reduced where it pays)\n",
+                pairs, kRepeats);
+    using Runs = RasterCanvas::Runs;
+    int failures = 0;
+    const std::vector<Series> cases = RunCases();
+    for (const Series& s : cases) {
+        RasterCanvas reduced(300, 300), every(300, 300), columns(300, 300), always(300, 300);
+        every.SetRunReduction(Runs::Off);
+        columns.SetRunReduction(Runs::Off);
+        always.SetRunReduction(Runs::Always);
+        auto draw = [&s](RasterCanvas& c, bool columnsOnly) {
+            return [&c, &s, columnsOnly] {
+                for (int r = 0; r < kRepeats; ++r) DrawMapped(c, s, columnsOnly);
+            };
+        };
+        const bench::PairedResult vsEvery = bench::Paired(pairs, draw(every, false), draw(reduced, false));
+        const bench::PairedResult vsColumns = bench::Paired(pairs, draw(columns, true), draw(reduced, false));
+        const bench::PairedResult vsAlways = bench::Paired(pairs, draw(always, false), draw(reduced, false));
+        for (const RasterCanvas* other : {&every, &columns, &always}) {
+            if (other->Image() != reduced.Image()) {
+                std::printf("  PICTURES DIFFER: %s\n", s.name);
+                ++failures;
+                break;
+            }
+        }
+        std::printf("  %s: %.1f%% of the points drawn\n"
+                    "    every point %.2f ms, reduced %.2f ms: %.2fx (wall %.2fx); "
+                    "against columns only %.2fx, against reducing everywhere %.2fx\n",
+                    s.name, 100 * Kept(s), 1e3 * vsEvery.a / kRepeats, 1e3 * vsEvery.b / kRepeats, vsEvery.ratio,
+                    vsEvery.wallRatio, vsColumns.ratio, vsAlways.ratio);
+    }
+    // The whole of DrawGraph, mapping included, on the sensor channels.
+    for (const Series& s : cases) {
+        if (!s.sensors) continue;
+        GraphModel g;
+        ZeroCentred(g, s.x, false);
+        ZeroCentred(g, s.y, true);
+        RasterCanvas reduced(300, 300), every(300, 300);
+        every.SetRunReduction(Runs::Off);
+        auto draw = [&](RasterCanvas& c) {
+            return [&] {
+                for (int r = 0; r < kRepeats; ++r) g.DrawGraph(c, kPoints, s.x.data(), s.y.data());
+            };
+        };
+        const bench::PairedResult whole = bench::Paired(pairs, draw(every), draw(reduced));
+        if (every.Image() != reduced.Image()) {
+            std::printf("  PICTURES DIFFER: DrawGraph, %s\n", s.name);
+            ++failures;
+        }
+        std::printf("  DrawGraph, %s: every point %.2f ms, reduced %.2f ms: %.2fx (wall %.2fx)\n", s.name,
+                    1e3 * whole.a / kRepeats, 1e3 * whole.b / kRepeats, whole.ratio, whole.wallRatio);
+    }
+    return failures;
+}
+
 // --- Single calls ---------------------------------------------------------------
 
 struct Data {
@@ -362,13 +566,16 @@ int main(int argc, char** argv)
     InstallFontSubstitutes();
     // --pairs=N: pairs of the 99-series comparison (0 skips it);
     // --now-only: today's drawing alone, for a profiler.
-    int pairs = 5;
+    // --run-pairs=N: pairs of the column runs comparison (0 skips it).
+    int pairs = 5, runPairs = 15;
     bool nowOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]).rfind("--pairs=", 0) == 0) pairs = std::atoi(argv[i] + 8);
+        if (std::string(argv[i]).rfind("--run-pairs=", 0) == 0) runPairs = std::atoi(argv[i] + 12);
         if (std::string(argv[i]) == "--now-only") nowOnly = true;
     }
-    const int failures = pairs > 0 ? ComparePairs(pairs, nowOnly) : 0;
+    int failures = runPairs > 0 ? CompareRuns(runPairs) : 0;
+    failures += pairs > 0 ? ComparePairs(pairs, nowOnly) : 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // The windows with a big record: LoadRecord through the main window beside a
 // bare ReadRecord, "グラフ" over 1,000,000 data (all 100 channels and
 // channels 1-10, with the numbers still to convert and with them kept), the
-// data table's model and view, a page of cells and a jump.
+// data table's model and view, a page of cells and a jump; the first
+// "グラフ" against a bare read, and wheel steps of the graph's zoom.
 // window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
 // Times are processor time (wall time beside), "グラフ" wall time on one
 // core against all; pairs alternate their order.
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 using namespace trevalon;
 using bench::Paired;
@@ -110,6 +112,59 @@ int main(int argc, char* argv[])
                     "(target <= 1.00), paired ratio %.2f\n",
                     n, bench::Median(one), CoreCount(), bench::Median(all), bench::Median(ratios));
     }
+    // The first "グラフ" after loading against a bare read of the record,
+    // in wall time: each pair loads afresh, and which goes first alternates.
+    {
+        open.RadioGroup2->SetItemIndex(0);
+        std::vector<double> graphs, reads, ratios;
+        for (int p = 0; p < 6; ++p) {
+            double wall[2] = {};  // the graph, the read
+            for (int k = 0; k < 2; ++k) {
+                if ((p + k) % 2 == 0) {
+                    open.LoadRecord();
+                    QApplication::processEvents();
+                    open.Edit4->setText("1000000");
+                    open.Edit2->setText("1");
+                    open.Edit3->setText("1000000");
+                    wall[0] = Time(graph).wall;
+                } else {
+                    wall[1] = Time([&] {
+                                  TMeasureSet bare;
+                                  ReadRecord(file, bare);
+                              }).wall;
+                }
+            }
+            graphs.push_back(wall[0]);
+            reads.push_back(wall[1]);
+            ratios.push_back(wall[0] / wall[1]);
+        }
+        std::printf("グラフ all 100 channels, first after loading %.3f s / bare ReadRecord %.3f s (wall): paired ratio "
+                    "%.2f (target <= 3)\n",
+                    bench::Median(graphs), bench::Median(reads), bench::Median(ratios));
+    }
+    // One wheel notch in and one out about the same place: each draws the
+    // same window again in the new view, the numbers kept.
+    for (const auto& [name, item, target] : {std::tuple{"all 100 channels", 0, 0.3}, {"channels 1-10   ", 1, 0.03}}) {
+        open.RadioGroup2->SetItemIndex(item);
+        open.Edit2->setText("1");
+        open.Edit3->setText("1000000");
+        graph();
+        for (const ScaleMode mode : {ScaleMode::ZeroCentred, ScaleMode::DataRange}) {
+            open.SetScaleMode(mode);
+            const auto wheel = [&](int steps) {
+                return [&open, steps] {
+                    open.WheelZoom(250, 200, steps, true, true);
+                    QApplication::processEvents();
+                };
+            };
+            const auto r = Paired(7, wheel(1), wheel(-1));
+            std::printf("wheel step, %s, %s: in %.3f s / out %.3f s wall (target <= %.2f), processor %.3f / %.3f s\n",
+                        name, mode == ScaleMode::ZeroCentred ? "zero-centred" : "fitted     ", r.aWall, r.bWall,
+                        target, r.a, r.b);
+        }
+        open.SetScaleMode(ScaleMode::ZeroCentred);
+    }
+
     struct Row {
         const char* name;
         int rangeItem;

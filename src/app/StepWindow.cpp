@@ -87,11 +87,14 @@ bool Serves(const WindowNumbers::Column& c, bool asCommon, int count)
 }
 
 // What converting a chunk of lines found in one column: where its first
-// refused and first empty text stand (-1: none), the largest magnitude.
+// refused and first empty text stand (-1: none), the largest magnitude,
+// the smallest and greatest finite value.
 struct ChunkFacts {
     int firstBad = -1;
     int firstEmpty = -1;
     float largest = 0;
+    float smallest = std::numeric_limits<float>::infinity();
+    float greatest = -std::numeric_limits<float>::infinity();
 };
 
 // One thread's buffers for converting lines.
@@ -131,15 +134,21 @@ struct LineConverter {
             }
             for (size_t j = 0; j < n; ++j) {
                 float* out = into[j] + i0;
-                float big = facts[j].largest;
+                float big = facts[j].largest, lo = facts[j].smallest, hi = facts[j].greatest;
                 for (int t = 0; t < lines; ++t) {
                     const float v = block[static_cast<size_t>(t) * stride + j];
                     out[t] = v;
                     // An infinite value takes no part in the scale.
                     const float a = std::fabs(v);
-                    if (a <= std::numeric_limits<float>::max() && a > big) big = a;
+                    if (a <= std::numeric_limits<float>::max()) {
+                        big = std::max(big, a);
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
                 }
                 facts[j].largest = big;
+                facts[j].smallest = lo;
+                facts[j].greatest = hi;
             }
         }
     }
@@ -243,6 +252,8 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
                 if (c.firstBad < 0) c.firstBad = f.firstBad;
                 if (c.firstEmpty < 0) c.firstEmpty = f.firstEmpty;
                 c.largest = std::max(c.largest, f.largest);
+                c.smallest = std::min(c.smallest, f.smallest);
+                c.greatest = std::max(c.greatest, f.greatest);
                 c.converted = stop;
                 ++columns;
             }

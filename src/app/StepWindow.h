@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -83,6 +84,11 @@ public:
         int firstBad = -1;  // first text StrictNumber refuses, not empty; -1: none so far
         int firstEmpty = -1;
         float largest = 0;  // largest magnitude of the values known
+        // The smallest and greatest finite value known (an empty or refused
+        // text counts 0, as stored; infinities take no part, as in largest).
+        // No finite value known: smallest is +inf and greatest −inf.
+        float smallest = std::numeric_limits<float>::infinity();
+        float greatest = -std::numeric_limits<float>::infinity();
 
         // Index of the text where reading the channel as the common channel
         // (an empty text refused) or as a plotted one stops; count if none.

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 
 namespace trevalon {
@@ -110,6 +109,8 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     SetBoxInteger(Edit3, data.DataCount());
     w_.SimuDel->RecordLoaded();
     BtnEraise->setEnabled(true);
+    view_.Reset();
+    MyGraph1->ViewX = MyGraph1->ViewY = {};
     MyGraph1->Clear(kWhite);
     MyGraph1->DrawWaku();
     Image2->show();
@@ -230,7 +231,7 @@ TOpen::DrawingScope::DrawingScope(TOpen& open) : open_(open)
                                           TStepWindow{sw.commonChannel, sw.firstData, sw.lastData, sw.firstChannel,
                                                       sw.lastChannel, sw.count, {}, {}, {}},
                                           *o.MyGraph1, o.MyGraph1->Canvas().Image(),
-                                          o.MyGraph1->Canvas().PenColor()});
+                                          o.MyGraph1->Canvas().PenColor(), o.view_, o.drawn_});
 }
 
 TOpen::DrawingScope::~DrawingScope()
@@ -255,6 +256,8 @@ void TOpen::RestoreDrawing()
     static_cast<GraphModel&>(*MyGraph1) = s.graph;
     MyGraph1->Canvas().Image() = s.picture;
     MyGraph1->Canvas().SetPenColor(s.pen);
+    view_ = s.view;
+    drawn_ = s.drawn;
     MyGraph1->update();
 }
 
@@ -333,6 +336,18 @@ bool TOpen::DrawStepWindow()
     // Only data 1 .. N are read: the last is at most N, and a first below 1
     // was refused before the drawing (Button3Click).
     sw.count = sw.firstData >= 1 ? WindowCount(sw.firstData, sw.lastData) : 0;
+    // Zoom and pan hold only while this window is drawn again for a change
+    // shown in place.
+    const DrawnWindow drawn{sw.firstData, Step, sw.firstChannel, sw.lastChannel, sw.commonChannel};
+    if (!keepView_ || drawn != drawn_) view_.Reset();
+    drawn_ = drawn;
+    return PlotStepWindow();
+}
+
+bool TOpen::PlotStepWindow()
+{
+    const TMeasureSet& data = *w_.Data;
+    TStepWindow& sw = StepWindow;
     if (static_cast<int>(sw.y.size()) < sw.count) {
         sw.x.resize(static_cast<size_t>(sw.count));
         sw.y.resize(static_cast<size_t>(sw.count));
@@ -374,6 +389,22 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     MyGraph1->YScaleUnit(count > 0 ? 1 : 0, &largest);
     MyGraph1->VValueY = 2 * MyGraph1->VValueY;
     MyGraph1->SValueY = -2 * MyGraph1->VValueY;
+    const bool fitted = scaleMode_ == ScaleMode::DataRange;
+    const auto fit = [&](const WindowNumbers::Column& c, float& start, float& step, int divisions) {
+        if (!fitted || count == 0) return;
+        const AxisScale s = c.smallest <= c.greatest ? FittedScale(divisions, c.smallest, c.greatest)
+                                                     : FittedScale(divisions, 0, 0);
+        start = s.start;
+        step = s.step;
+    };
+    fit(y, MyGraph1->SValueY, MyGraph1->VValueY, MyGraph1->NGridY);
+    // Drawn in the view when fitted or zoomed; else by the properties alone.
+    const bool viewed = fitted || !view_.Whole();
+    const auto viewOf = [&](const TGraphView& view, float start, float step, int divisions, bool vertical) {
+        if (!viewed) return GraphModel::ViewAxis{};
+        return vertical ? view.ApplyY(start, step, divisions) : view.ApplyX(start, step, divisions);
+    };
+    MyGraph1->ViewY = viewOf(view_, MyGraph1->SValueY, MyGraph1->VValueY, MyGraph1->NGridY, true);
     MyGraph1->TitleY = AxisTitle(data.Header(sw.commonChannel));
     MyGraph1->DrawWaku();
 
@@ -381,7 +412,11 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     // reading stops, each on its own horizontal scale.
     GraphModel& graph = *MyGraph1;
     std::vector<const WindowNumbers::Column*> series;
-    std::vector<std::pair<float, float>> scales;  // SValueX, VValueX
+    struct Scale {
+        float start, step;  // SValueX, VValueX
+        GraphModel::ViewAxis view;
+    };
+    std::vector<Scale> scales;
     std::vector<TColor> colours;
     int refused = 0;  // the channel whose reading stops; 0: none
     for (int r : plotted) {
@@ -394,9 +429,11 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         graph.XScaleUnit(count > 0 ? 1 : 0, &largest);
         graph.VValueX = 2 * graph.VValueX;
         graph.SValueX = -2 * graph.VValueX;
+        fit(x, graph.SValueX, graph.VValueX, graph.NGridX);
+        graph.ViewX = viewOf(view_, graph.SValueX, graph.VValueX, graph.NGridX, false);
         graph.TitleX = "";
         series.push_back(&x);
-        scales.emplace_back(graph.SValueX, graph.VValueX);
+        scales.push_back({graph.SValueX, graph.VValueX, graph.ViewX});
         colours.push_back(data.Colour(r));
     }
     // One channel has its own frame, with its scale and title.
@@ -405,11 +442,24 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         MyGraph1->DrawWaku();
     }
     const GraphModel model = graph;
+    // Zoomed, the series stay within the frame.
+    RasterCanvas& canvas = MyGraph1->Canvas();
+    struct Unclip {
+        RasterCanvas& canvas;
+        ~Unclip() { canvas.ClearLineClip(); }
+    } unclip{canvas};
+    if (MyGraph1->ViewY.zoomed || std::any_of(scales.begin(), scales.end(), [](const Scale& s) { return s.view.zoomed; })) {
+        const PlotArea area = PlotAreaOf(model);
+        canvas.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1, area.bottom + 1);
+    }
     const bool complete = DrawSeries(
         MyGraph1->Canvas(), colours,
         [&](ICanvas& canvas, int s) {
             GraphModel own = model;
-            std::tie(own.SValueX, own.VValueX) = scales[static_cast<size_t>(s)];
+            const Scale& scale = scales[static_cast<size_t>(s)];
+            own.SValueX = scale.start;
+            own.VValueX = scale.step;
+            own.ViewX = scale.view;
             own.DrawGraph(canvas, count, series[static_cast<size_t>(s)]->values, y.values);
         },
         [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
@@ -446,6 +496,13 @@ void TOpen::Redisplay()
     if (e >= w_.Data->DataCount()) e = w_.Data->DataCount();
     SetBoxInteger(Edit2, static_cast<int>(s));
     SetBoxInteger(Edit3, static_cast<int>(e));
+    // The change is seen in place: the view holds when this is the window
+    // drawn last.
+    keepView_ = true;
+    struct Release {
+        bool& keep;
+        ~Release() { keep = false; }
+    } release{keepView_};
     Button3Click();
 }
 

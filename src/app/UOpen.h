@@ -7,6 +7,7 @@
 #include "app/Windows.h"
 #include "editor/EditSession.h"
 #include "graph/GraphModel.h"
+#include "graph/GraphView.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -95,6 +96,11 @@ public:
     QAction* N8;
     // "元に戻す", "やり直し", "変更履歴..." under "編集".
     THistoryActions* HistoryItems;
+    // "表示": the scale mode and the whole view.
+    QMenu* ViewMenu;
+    QAction* ZeroCentredItem;
+    QAction* DataRangeItem;
+    QAction* WholeViewItem;
 
     // State.
     QString StartupDirectory;
@@ -133,6 +139,24 @@ public:
     void Redisplay();
     // After an undo or redo: the graph drawn again when one is shown.
     void Refresh();
+
+    // The graph's view (UOpenView.cpp). Each draws the window drawn last
+    // again, converting nothing that is kept. Pixel coordinates are relative
+    // to the graph.
+    void SetScaleMode(ScaleMode mode);
+    ScaleMode GetScaleMode() const { return scaleMode_; }
+    const TGraphView& View() const { return view_; }
+    // steps > 0 zooms in; only horizontally or only vertically on request.
+    void WheelZoom(int x, int y, int steps, bool horizontal, bool vertical);
+    void BoxZoom(int x0, int y0, int x1, int y1);
+    void Pan(int dx, int dy);
+    // "全体表示": the automatic scales again.
+    void WholeView();
+    // The readout of the drawn sample under (x, y); empty when none.
+    QString HoverText(int x, int y) const;
+    // The window drawn last, drawn again as it is now with the view kept;
+    // false when cancelled.
+    bool DrawAgain();
 
     // False, after a warning, for a step below 1: paging with it would
     // leave the record.
@@ -179,12 +203,22 @@ private:
     // Steps 3 to 7 of the drawing, from the numbers of the window; false
     // when cancelled (progress is told the data plotted so far).
     bool PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress);
+    // Converts and plots the window sw holds (its data range and channels).
+    bool PlotStepWindow();
+    // What makes a drawing the same window as the last: the view is kept
+    // only for such a drawing, and only when asked (keepView_).
+    struct DrawnWindow {
+        int firstData = 0, step = 0, firstChannel = 0, lastChannel = 0, commonChannel = 0;
+        bool operator==(const DrawnWindow&) const = default;
+    };
     struct DrawingSnapshot {
         QString edit2, edit3, label18;
         TStepWindow window;  // without its arrays
         GraphModel graph;
         QImage picture;
         TColor pen;
+        TGraphView view;
+        DrawnWindow drawn;
     };
     void RestoreDrawing();
 
@@ -195,6 +229,10 @@ private:
     WindowNumbers numbers_;
     std::unique_ptr<DrawingSnapshot> snapshot_;
     int drawingScopes_ = 0;
+    ScaleMode scaleMode_ = ScaleMode::ZeroCentred;
+    TGraphView view_;
+    DrawnWindow drawn_;
+    bool keepView_ = false;
 };
 
 }  // namespace trevalon

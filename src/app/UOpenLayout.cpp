@@ -85,6 +85,20 @@ void TOpen::BuildMenu()
     HistoryItems = new THistoryActions(
         *w_.Session, N4, this, [this] { w_.DataList->UndoClick(); }, [this] { w_.DataList->RedoClick(); },
         [this] { w_.DataList->HistoryClick(); });
+    // The graph's view: new beside the step menu's items, so checked alike.
+    ViewMenu = menuBar()->addMenu(T(text::kMenuView));
+    ZeroCentredItem = ViewMenu->addAction(T(text::kMenuZeroCentred));
+    DataRangeItem = ViewMenu->addAction(T(text::kMenuDataRange));
+    for (QAction* item : {ZeroCentredItem, DataRangeItem}) item->setCheckable(true);
+    ZeroCentredItem->setChecked(true);
+    ViewMenu->addSeparator();
+    WholeViewItem = ViewMenu->addAction(T(text::kMenuWholeView));
+    WholeViewItem->setShortcut(Qt::Key_Home);
+    connect(ZeroCentredItem, &QAction::triggered, this,
+            [this] { Guard(this, [&] { SetScaleMode(ScaleMode::ZeroCentred); }); });
+    connect(DataRangeItem, &QAction::triggered, this,
+            [this] { Guard(this, [&] { SetScaleMode(ScaleMode::DataRange); }); });
+    Bind(WholeViewItem, &QAction::triggered, this, &TOpen::WholeView);
     N6 = menuBar()->addMenu(T(text::kMenuHelp));
     N7 = N6->addAction(T(text::kMenuHowTo));
     N8 = N6->addAction(T(text::kMenuVersion));
@@ -140,7 +154,20 @@ void TOpen::BuildControls(QWidget* client)
     Bind(Panel1, &TPanel::clicked, this, &TOpen::Panel1Click);
     Bind(BtnEraise, &QPushButton::clicked, this, &TOpen::BtnEraiseClick);
     Bind(Button7, &QPushButton::clicked, this, &TOpen::Button7Click);
-    connect(MyGraph1, &TMyGraph::mouseDown, this, [this](Qt::MouseButton, int x, int y) { Guard(this, [&] { MyGraph1MouseDown(x, y); }); });
+    // Any button picks; a drag of the right or middle one zooms or pans instead.
+    connect(MyGraph1, &TMyGraph::mouseDown, this,
+            [this](Qt::MouseButton, int x, int y) { Guard(this, [&] { MyGraph1MouseDown(x, y); }); });
+    connect(MyGraph1, &TMyGraph::wheelZoom, this, [this](int x, int y, int steps, bool horizontal, bool vertical) {
+        Guard(this, [&] { WheelZoom(x, y, steps, horizontal, vertical); });
+    });
+    connect(MyGraph1, &TMyGraph::boxZoom, this,
+            [this](QRect box) { Guard(this, [&] { BoxZoom(box.left(), box.top(), box.right(), box.bottom()); }); });
+    connect(MyGraph1, &TMyGraph::panned, this, [this](int dx, int dy) { Guard(this, [&] { Pan(dx, dy); }); });
+    MyGraph1->SetReadout([this](int x, int y) {
+        QString text;
+        Guard(this, [&] { text = HoverText(x, y); });
+        return text;
+    });
     connect(Image1, &TPicture::pressed, this, [this](Qt::MouseButton, int x, int y) { Guard(this, [&] { Image1MouseDown(x, y); }); });
 }
 

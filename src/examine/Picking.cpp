@@ -11,14 +11,19 @@ namespace trevalon {
 float PixelToValue(PickAxis axis, int px, const GraphModel& graph)
 {
     const bool horizontal = axis == PickAxis::Horizontal;
-    const double v = horizontal ? graph.VValueX : graph.VValueY;
-    const int pitch = (horizontal ? graph.WidthX : graph.HeightY) / 4;
+    const GraphModel::ViewAxis& view = horizontal ? graph.ViewX : graph.ViewY;
+    const double v = view.on ? view.step : horizontal ? graph.VValueX : graph.VValueY;
+    // The zero-centred scale starts two divisions below 0; a fitted or
+    // zoomed view says where it starts.
+    const double start = view.on ? view.start : -2 * v;
+    const int grids = view.on ? std::max(horizontal ? graph.NGridX : graph.NGridY, 1) : 4;
+    const int pitch = (horizontal ? graph.WidthX : graph.HeightY) / grids;
     // Pixels from the origin, rightwards and upwards; in double, so no pixel
     // or origin can overflow.
     const double offset = horizontal ? static_cast<double>(px) - graph.OriginX
                                      : static_cast<double>(graph.OriginY) - px;
-    if (pitch == 0) return static_cast<float>(-2 * v);
-    return static_cast<float>(-2 * v + offset * v / pitch);
+    if (pitch == 0) return static_cast<float>(start);
+    return static_cast<float>(start + offset * v / pitch);
 }
 
 float TwoPixelSpan(PickAxis axis, int px, const GraphModel& graph)
@@ -33,6 +38,25 @@ std::optional<int> FindClickedSample(float xv, float yv, float tx, float ty, Dra
         if (std::fabs(samples.x[i] - xv) <= tx && std::fabs(samples.y[i] - yv) < ty) return i;
     }
     return std::nullopt;
+}
+
+std::optional<int> SampleUnder(int px, int py, const GraphModel& graph, DrawnSamples samples)
+{
+    const float xv = PixelToValue(PickAxis::Horizontal, px, graph);
+    const float yv = PixelToValue(PickAxis::Vertical, py, graph);
+    const float tx = TwoPixelSpan(PickAxis::Horizontal, px, graph);
+    const float ty = TwoPixelSpan(PickAxis::Vertical, py, graph);
+    return FindClickedSample(xv, yv, tx, ty, samples);
+}
+
+std::string SampleReadout(int data, const ChannelReading& vertical, const ChannelReading& horizontal)
+{
+    auto reading = [](const ChannelReading& r) {
+        std::string t = r.name + " " + r.value;
+        if (!r.unit.empty()) t += " " + r.unit;
+        return t;
+    };
+    return "データ " + std::to_string(data) + "　" + reading(vertical) + " / " + reading(horizontal);
 }
 
 }  // namespace trevalon

@@ -20,6 +20,7 @@ int TruncPixel(double v)
 
 namespace {
 
+constexpr double kMantissas[] = {1, 2, 2.5, 5};
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Positions within this reach fit an int and go the quick way.
 constexpr double kNear = 1 << 30;
@@ -126,13 +127,13 @@ int GraphModel::AxisMap::Near(const float* v, int n, int* pixel, bool* near) con
 
 GraphModel::AxisMap GraphModel::MapOfX() const
 {
-    return {OriginX, WidthX / NGridX, SValueX, VValueX, LinearX ? 0.0 : std::log10(static_cast<double>(VValueX)),
+    return {OriginX, WidthX / NGridX, StartX(), StepX(), LinearX ? 0.0 : std::log10(static_cast<double>(VValueX)),
             LinearX, +1};
 }
 
 GraphModel::AxisMap GraphModel::MapOfY() const
 {
-    return {OriginY, HeightY / NGridY, SValueY, VValueY, LinearY ? 0.0 : std::log10(static_cast<double>(VValueY)),
+    return {OriginY, HeightY / NGridY, StartY(), StepY(), LinearY ? 0.0 : std::log10(static_cast<double>(VValueY)),
             LinearY, -1};
 }
 
@@ -143,7 +144,6 @@ bool GraphModel::MapY(float y, int& py) const { return MapOfY().Map(y, py); }
 
 namespace {
 
-constexpr double kMantissas[] = {1, 2, 2.5, 5};
 constexpr double kMargin = 0.001;
 
 // The first c·q (q from 1e-10 up by factors of 10) whose divisions hold
@@ -285,6 +285,14 @@ std::string GraphModel::Label(bool linear, float start, float step, int r, const
     return zero_string(text) ? "0" : text;
 }
 
+std::string GraphModel::FrameLabel(const ViewAxis& view, bool linear, float start, float step, int r,
+                                   const std::string* format) const
+{
+    // An unzoomed view is an automatic scale, held in single precision.
+    if (!view.on) return Label(linear, start, step, r, format);
+    return Label(true, static_cast<float>(view.start), static_cast<float>(view.step), r, format);
+}
+
 void GraphModel::Clear(ICanvas& canvas, TColor colour) const
 {
     canvas.SetBrushColor(colour);
@@ -316,63 +324,71 @@ void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::
     const int top = OriginY - NGridY * gy;
     const int right = OriginX + NGridX * gx;
 
-    for (int r = 0; r <= NGridX; ++r) {
-        const int x = OriginX + r * gx;
-        canvas.SetPenColor(kBlack);
-        canvas.SetPenStyle(PenStyle::Solid);
-        if (r == 0 || r == NGridX) canvas.SetPenWidth(2);
-        canvas.MoveTo(x, OriginY);
-        canvas.LineTo(x, top);
-        canvas.SetPenWidth(1);
-        const std::string label = Label(LinearX, SValueX, VValueX, r, formatX);
-        canvas.TextOut(x - Half(canvas.TextWidth(label)), OriginY + 5, label);
-        canvas.SetPenStyle(PenStyle::Dot);
-        if (r == NGridX) continue;
-        auto minor = [&](int c) {
-            canvas.MoveTo(c, OriginY);
-            if (SubAxis) {
-                canvas.LineTo(c, top);
+    if (ViewX.zoomed) {
+        ZoomedGrid(canvas, true, top, right);
+    } else {
+        for (int r = 0; r <= NGridX; ++r) {
+            const int x = OriginX + r * gx;
+            canvas.SetPenColor(kBlack);
+            canvas.SetPenStyle(PenStyle::Solid);
+            if (r == 0 || r == NGridX) canvas.SetPenWidth(2);
+            canvas.MoveTo(x, OriginY);
+            canvas.LineTo(x, top);
+            canvas.SetPenWidth(1);
+            const std::string label = FrameLabel(ViewX, LinearX, SValueX, VValueX, r, formatX);
+            canvas.TextOut(x - Half(canvas.TextWidth(label)), OriginY + 5, label);
+            canvas.SetPenStyle(PenStyle::Dot);
+            if (r == NGridX) continue;
+            auto minor = [&](int c) {
+                canvas.MoveTo(c, OriginY);
+                if (SubAxis) {
+                    canvas.LineTo(c, top);
+                } else {
+                    canvas.SetPenStyle(PenStyle::Solid);
+                    canvas.LineTo(c, OriginY - 7);
+                }
+            };
+            if (LinearX) {
+                for (int p = 1; p < SubX; ++p) minor(x + (p * gx) / SubX);
             } else {
-                canvas.SetPenStyle(PenStyle::Solid);
-                canvas.LineTo(c, OriginY - 7);
+                for (int k = 1; k <= 4; ++k) minor(TruncPixel(x + std::log10(2.0 * k) * gx));
             }
-        };
-        if (LinearX) {
-            for (int p = 1; p < SubX; ++p) minor(x + (p * gx) / SubX);
-        } else {
-            for (int k = 1; k <= 4; ++k) minor(TruncPixel(x + std::log10(2.0 * k) * gx));
         }
     }
 
-    for (int r = 0; r <= NGridY; ++r) {
-        const int y = OriginY - r * gy;
-        canvas.SetPenStyle(PenStyle::Solid);
-        if (r == 0 || r == NGridY) canvas.SetPenWidth(2);
-        canvas.MoveTo(OriginX, y);
-        canvas.LineTo(right, y);
-        canvas.SetPenWidth(1);
-        const std::string label = Label(LinearY, SValueY, VValueY, r, formatY);
-        const int h = canvas.TextHeight(label);
-        if (LeftScale) {
-            canvas.TextOut(OriginX - 10 - canvas.TextWidth(label), y - Half(h), label);
-        } else {
-            canvas.TextOut(OriginX + WidthX + 5, y - Half(h), label);
-        }
-        canvas.SetPenStyle(PenStyle::Dot);
-        if (r == NGridY) continue;
-        auto minor = [&](int w) {
-            canvas.MoveTo(OriginX, w);
-            if (SubAxis) {
-                canvas.LineTo(right, w);
+    if (ViewY.zoomed) {
+        ZoomedGrid(canvas, false, top, right);
+    } else {
+        for (int r = 0; r <= NGridY; ++r) {
+            const int y = OriginY - r * gy;
+            canvas.SetPenStyle(PenStyle::Solid);
+            if (r == 0 || r == NGridY) canvas.SetPenWidth(2);
+            canvas.MoveTo(OriginX, y);
+            canvas.LineTo(right, y);
+            canvas.SetPenWidth(1);
+            const std::string label = FrameLabel(ViewY, LinearY, SValueY, VValueY, r, formatY);
+            const int h = canvas.TextHeight(label);
+            if (LeftScale) {
+                canvas.TextOut(OriginX - 10 - canvas.TextWidth(label), y - Half(h), label);
             } else {
-                canvas.SetPenStyle(PenStyle::Solid);
-                canvas.LineTo(OriginX + 7, w);
+                canvas.TextOut(OriginX + WidthX + 5, y - Half(h), label);
             }
-        };
-        if (LinearY) {
-            for (int p = 1; p < SubY; ++p) minor(y - (p * gy) / SubY);
-        } else {
-            for (int k = 1; k <= 4; ++k) minor(TruncPixel(y - std::log10(2.0 * k) * gy));
+            canvas.SetPenStyle(PenStyle::Dot);
+            if (r == NGridY) continue;
+            auto minor = [&](int w) {
+                canvas.MoveTo(OriginX, w);
+                if (SubAxis) {
+                    canvas.LineTo(right, w);
+                } else {
+                    canvas.SetPenStyle(PenStyle::Solid);
+                    canvas.LineTo(OriginX + 7, w);
+                }
+            };
+            if (LinearY) {
+                for (int p = 1; p < SubY; ++p) minor(y - (p * gy) / SubY);
+            } else {
+                for (int k = 1; k <= 4; ++k) minor(TruncPixel(y - std::log10(2.0 * k) * gy));
+            }
         }
     }
 
@@ -383,6 +399,73 @@ void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::
         canvas.TextOut(OriginX + 10, titleRow, TitleY);
     } else {
         canvas.TextOut(OriginX + WidthX - canvas.TextWidth(TitleY) - 5, titleRow, TitleY);
+    }
+    canvas.SetPenStyle(PenStyle::Solid);
+}
+
+void GraphModel::ZoomedGrid(ICanvas& canvas, bool horizontal, int top, int right) const
+{
+    const ViewAxis& view = horizontal ? ViewX : ViewY;
+    const int divisions = std::max(horizontal ? NGridX : NGridY, 1);
+    const int pitch = horizontal ? WidthX / divisions : HeightY / divisions;
+    const double span = divisions * view.step;
+    // Lines at round values of the view, at most five divisions of it.
+    double major = HUGE_VAL;
+    for (double q = 1e-12; std::isfinite(q) && !std::isfinite(major); q *= 10) {
+        for (double c : kMantissas) {
+            if (span / (c * q) <= 5) {
+                major = c * q;
+                break;
+            }
+        }
+    }
+    std::string format;
+    const int subs = std::max(sub_scale(static_cast<float>(major), format), 1);
+    if (format.empty()) format = "%g";
+    const double minor = major / subs;
+    auto pixel = [&](double v) {
+        const double offset = ((v - view.start) / view.step) * pitch;
+        return TruncPixel(horizontal ? OriginX + offset : OriginY - offset);
+    };
+    auto line = [&](int p, bool full) {
+        if (horizontal) {
+            canvas.MoveTo(p, OriginY);
+            canvas.LineTo(p, full ? top : OriginY - 7);
+        } else {
+            canvas.MoveTo(OriginX, p);
+            canvas.LineTo(full ? right : OriginX + 7, p);
+        }
+    };
+    canvas.SetPenColor(kBlack);
+    canvas.SetPenStyle(PenStyle::Solid);
+    canvas.SetPenWidth(2);
+    line(horizontal ? OriginX : OriginY, true);
+    line(horizontal ? right : top, true);
+    canvas.SetPenWidth(1);
+    const double first = std::ceil(view.start / minor);
+    const double last = std::floor((view.start + span) / minor);
+    for (double m = first; m <= last && m - first < 1000; ++m) {
+        const double v = m * minor;
+        const int p = pixel(v);
+        const bool isMajor = std::fmod(m, subs) == 0;
+        if (!isMajor) {
+            canvas.SetPenStyle(SubAxis ? PenStyle::Dot : PenStyle::Solid);
+            line(p, SubAxis);
+            continue;
+        }
+        canvas.SetPenStyle(PenStyle::Solid);
+        line(p, true);
+        std::string label = Printf(format.c_str(), v);
+        if (zero_string(label)) label = "0";
+        if (horizontal) {
+            canvas.TextOut(p - Half(canvas.TextWidth(label)), OriginY + 5, label);
+        } else if (LeftScale) {
+            // A long label keeps its start in the picture.
+            canvas.TextOut(std::max(0, OriginX - 10 - canvas.TextWidth(label)), p - Half(canvas.TextHeight(label)),
+                           label);
+        } else {
+            canvas.TextOut(OriginX + WidthX + 5, p - Half(canvas.TextHeight(label)), label);
+        }
     }
     canvas.SetPenStyle(PenStyle::Solid);
 }

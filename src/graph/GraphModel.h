@@ -37,6 +37,25 @@ public:
     int Width = 300;
     int Height = 300;
 
+    // A linear axis shown other than by its properties (a fitted or zoomed
+    // view): the first division's value and the value per division in
+    // double, which the mapping, the labels and picking then use.
+    struct ViewAxis {
+        bool on = false;
+        double start = 0;
+        double step = 1;
+        // Zoomed or panned: the frame's grid lines then fall on round
+        // values of the view rather than on its divisions.
+        bool zoomed = false;
+    };
+    ViewAxis ViewX;
+    ViewAxis ViewY;
+    // The axes' mapping as drawn: the view's when on, else the properties'.
+    double StartX() const { return ViewX.on ? ViewX.start : SValueX; }
+    double StepX() const { return ViewX.on ? ViewX.step : VValueX; }
+    double StartY() const { return ViewY.on ? ViewY.start : SValueY; }
+    double StepY() const { return ViewY.on ? ViewY.step : VValueY; }
+
     // Shows a message box (text, caption) and asks the application to end;
     // called by the frame drawing and the signed scale selection for a
     // logarithmic axis they cannot lay out.
@@ -97,6 +116,9 @@ private:
     void DrawFrame(ICanvas& canvas, const ScaleError& error, const std::string* formatX,
                    const std::string* formatY) const;
     std::string Label(bool linear, float start, float step, int r, const std::string* format) const;
+    void ZoomedGrid(ICanvas& canvas, bool horizontal, int top, int right) const;
+    std::string FrameLabel(const ViewAxis& view, bool linear, float start, float step, int r,
+                           const std::string* format) const;
     // Steps 1 to 3 of the marker plots; false to skip the point, and stop
     // set when the plot ends at the right edge.
     bool MarkerPoint(float x, float y, int& px, int& py, bool& stop) const;

@@ -7,14 +7,50 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <stdexcept>
 
 namespace trevalon {
+
+namespace {
+
+// A drag shorter than this either way is a click.
+constexpr int kDragSlack = 3;
+// How long the pointer rests before the readout shows.
+constexpr int kRestMs = 350;
+
+bool Dragged(QPoint from, QPoint to)
+{
+    return std::abs(to.x() - from.x()) >= kDragSlack || std::abs(to.y() - from.y()) >= kDragSlack;
+}
+
+}  // namespace
 
 TMyGraph::TMyGraph(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     SetSize(Width, Height);
+    rest_.setSingleShot(true);
+    rest_.setInterval(kRestMs);
+    connect(&rest_, &QTimer::timeout, this, &TMyGraph::ShowReadout);
+}
+
+void TMyGraph::SetReadout(Readout readout)
+{
+    readout_ = std::move(readout);
+    setMouseTracking(static_cast<bool>(readout_));
+}
+
+void TMyGraph::ShowReadout()
+{
+    if (!readout_ || dragButton_ != Qt::NoButton || !underMouse()) return;
+    const QString text = readout_(restAt_.x(), restAt_.y());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(mapToGlobal(restAt_), text, this, QRect(restAt_ - QPoint(2, 2), QSize(5, 5)));
 }
 
 void TMyGraph::SetSize(int width, int height)
@@ -106,16 +142,84 @@ void TMyGraph::Save_PNG(const QString& fileName)
 void TMyGraph::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (canvas_) {
-        painter.drawImage(0, 0, canvas_->Image());
-    } else {
+    if (!canvas_) {
         painter.fillRect(rect(), palette().window());
+        return;
+    }
+    if (dragButton_ == Qt::MiddleButton) {
+        // The picture follows the pointer until the view is drawn anew.
+        painter.fillRect(rect(), Qt::white);
+        painter.drawImage(dragTo_ - dragFrom_, canvas_->Image());
+        return;
+    }
+    painter.drawImage(0, 0, canvas_->Image());
+    if (dragButton_ == Qt::RightButton && Dragged(dragFrom_, dragTo_)) {
+        painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+        painter.setBrush(QColor(0, 0, 255, 24));
+        painter.drawRect(QRect(dragFrom_, dragTo_).normalized());
     }
 }
 
 void TMyGraph::mousePressEvent(QMouseEvent* event)
 {
-    emit mouseDown(event->button(), event->position().toPoint().x(), event->position().toPoint().y());
+    rest_.stop();
+    QToolTip::hideText();
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton || dragButton_ != Qt::NoButton ||
+        (event->button() != Qt::RightButton && event->button() != Qt::MiddleButton)) {
+        emit mouseDown(event->button(), at.x(), at.y());
+        return;
+    }
+    dragButton_ = event->button();
+    dragFrom_ = dragTo_ = at;
+}
+
+void TMyGraph::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (dragButton_ != Qt::NoButton) {
+        dragTo_ = at;
+        update();
+        return;
+    }
+    restAt_ = at;
+    QToolTip::hideText();
+    if (readout_) rest_.start();
+}
+
+void TMyGraph::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != dragButton_) return;
+    const Qt::MouseButton button = dragButton_;
+    const QPoint from = dragFrom_, to = event->position().toPoint();
+    dragButton_ = Qt::NoButton;
+    update();
+    if (!Dragged(from, to)) {
+        emit mouseDown(button, from.x(), from.y());
+    } else if (button == Qt::RightButton) {
+        emit boxZoom(QRect(from, to).normalized());
+    } else {
+        emit panned(to.x() - from.x(), to.y() - from.y());
+    }
+}
+
+void TMyGraph::wheelEvent(QWheelEvent* event)
+{
+    // Notches of 120 eighths; fine-grained wheels add up to one.
+    wheelAngle_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int steps = wheelAngle_ / 120;
+    wheelAngle_ -= steps * 120;
+    event->accept();
+    if (steps == 0) return;
+    const QPoint at = event->position().toPoint();
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const bool onlyX = keys & Qt::ControlModifier, onlyY = keys & Qt::ShiftModifier;
+    emit wheelZoom(at.x(), at.y(), steps, onlyX || !onlyY, onlyY || !onlyX);
+}
+
+void TMyGraph::leaveEvent(QEvent*)
+{
+    rest_.stop();
 }
 
 }  // namespace trevalon

@@ -6,7 +6,11 @@
 #include "graph/GraphModel.h"
 #include "toolkit/RasterCanvas.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace trevalon {
@@ -43,17 +47,40 @@ public:
     using GraphModel::XScaleUnit;
     using GraphModel::YScaleUnit;
 
+    // The text shown while the pointer rests at (x, y); none when empty.
+    using Readout = std::function<QString(int x, int y)>;
+    void SetReadout(Readout readout);
+
 signals:
-    // A mouse button went down on the picture at (x, y).
+    // A mouse button went down on the picture at (x, y): the left button at
+    // once, the others when released without a drag (a drag zooms or pans).
     void mouseDown(Qt::MouseButton button, int x, int y);
+    // Wheel notches at (x, y), positive away from the user; the axes to zoom.
+    void wheelZoom(int x, int y, int steps, bool horizontal, bool vertical);
+    // A box drawn with the right button, corner to corner.
+    void boxZoom(QRect box);
+    // The picture dragged with the middle button by (dx, dy).
+    void panned(int dx, int dy);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ScaleError ErrorBox();
+    void ShowReadout();
     std::unique_ptr<RasterCanvas> canvas_;
+    // A drag under way: its button, where it began and where it is now.
+    Qt::MouseButton dragButton_ = Qt::NoButton;
+    QPoint dragFrom_, dragTo_;
+    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
+    Readout readout_;
+    QTimer rest_;
+    QPoint restAt_;
 };
 
 }  // namespace trevalon

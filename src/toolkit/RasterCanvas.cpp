@@ -1,6 +1,7 @@
 #include "RasterCanvas.h"
 
 #include "data/Cores.h"
+#include "graph/ColumnRuns.h"
 #include "toolkit/Fonts.h"
 
 #include <QFontMetrics>
@@ -208,6 +209,10 @@ TColor RasterCanvas::Pixel(int x, int y) const
     return FromRgb(image_.pixel(x, y));
 }
 
+void RasterCanvas::SetLineClip(int left, int top, int right, int bottom) { clip_ = {left, top, right, bottom}; }
+
+void RasterCanvas::ClearLineClip() { clip_ = {0, 0, INT_MAX, INT_MAX}; }
+
 void RasterCanvas::MoveTo(Coord x, Coord y)
 {
     pen_ = Hold(Point{x, y});
@@ -224,7 +229,21 @@ void RasterCanvas::PolylineTo(const Point* points, int n)
 {
     penMoves_ += n > 0;
     if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
-        SolidPolyline(n, [points](int i) { return Hold(points[i]); });
+        if (runs_ == Runs::Off) {
+            SolidPolyline(n, [points](int i) { return Hold(points[i]); });
+            return;
+        }
+        // Held first, so that the runs are those of the points drawn.
+        Coord xs[kPointChunk], ys[kPointChunk];
+        for (int from = 0; from < n; from += kPointChunk) {
+            const int m = std::min(kPointChunk, n - from);
+            for (int i = 0; i < m; ++i) {
+                const Point p = Hold(points[from + i]);
+                xs[i] = p.x;
+                ys[i] = p.y;
+            }
+            SolidRuns<kPointChunk>(xs, ys, m);
+        }
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -238,7 +257,12 @@ void RasterCanvas::PolylineTo(const int* xs, const int* ys, int n)
 {
     penMoves_ += n > 0;
     if (penStyle_ == PenStyle::Solid && penWidth_ == 1) {
-        SolidPolyline(n, [xs, ys](int i) { return Point{xs[i], ys[i]}; });
+        if (runs_ == Runs::Off) {
+            SolidPolyline(n, [xs, ys](int i) { return Point{xs[i], ys[i]}; });
+            return;
+        }
+        for (int from = 0; from < n; from += kRunChunk)
+            SolidRuns<kRunChunk>(xs + from, ys + from, std::min(kRunChunk, n - from));
         return;
     }
     ICanvas::PolylineTo(xs, ys, n);
@@ -267,9 +291,19 @@ void RasterCanvas::SolidPolyline(int n, At at)
     if (stride != shortStride_) PrepareShortLines();
     const int32_t* shortLines = shortLines_.data();
     const uint32_t on = ToRgb(penColour_);
-    const uint64_t width = static_cast<uint64_t>(image_.width()), height = static_cast<uint64_t>(image_.height());
-    const Box box{0, 0, image_.width() - 1, image_.height() - 1};
-    auto inside = [&](Point p) { return static_cast<uint64_t>(p.x) < width && static_cast<uint64_t>(p.y) < height; };
+    // The picture within the clip; a line with both ends inside draws
+    // nothing outside, since its pixels lie between them.
+    const Coord left = std::max(clip_.left, 0), top = std::max(clip_.top, 0);
+    const Coord right = std::min(clip_.right, image_.width()), bottom = std::min(clip_.bottom, image_.height());
+    if (right <= left || bottom <= top) {
+        if (n > 0) pen_ = at(n - 1);
+        return;
+    }
+    const uint64_t width = static_cast<uint64_t>(right - left), height = static_cast<uint64_t>(bottom - top);
+    const Box box{left, top, right - 1, bottom - 1};
+    auto inside = [&](Point p) {
+        return static_cast<uint64_t>(p.x - left) < width && static_cast<uint64_t>(p.y - top) < height;
+    };
     uint32_t sink = 0;  // where a line of no length writes
     Point from = pen_;
     bool fromInside = inside(from);
@@ -297,6 +331,26 @@ void RasterCanvas::SolidPolyline(int n, At at)
         fromInside = toInside;
     }
     pen_ = from;
+}
+
+template <int N, class V>
+void RasterCanvas::SolidRuns(const V* xs, const V* ys, int n)
+{
+    // Each stretch keeps its own first and last point, so a run split
+    // between two of them still draws the same.
+    V columnX[N], columnY[N], rowX[N], rowY[N];
+    const bool always = runs_ == Runs::Always;
+    if (always || ColumnRunsPay(xs, n)) {
+        n = ReduceColumnRuns(xs, ys, n, columnX, columnY);
+        xs = columnX;
+        ys = columnY;
+    }
+    if (always || ColumnRunsPay(ys, n)) {
+        n = ReduceColumnRuns(ys, xs, n, rowY, rowX);
+        xs = rowX;
+        ys = rowY;
+    }
+    SolidPolyline(n, [xs, ys](int i) { return Point{xs[i], ys[i]}; });
 }
 
 void RasterCanvas::PenLine(Point from, Point to)
@@ -417,6 +471,9 @@ bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
     for (int t = 0; t < cores; ++t) {
         layers.push_back(std::make_unique<RasterCanvas>(width, height));
         layers.back()->Image().fill(0u);
+        layers.back()->SetRunReduction(canvas.RunReduction());
+        const RasterCanvas::Clip clip = canvas.LineClip();
+        layers.back()->SetLineClip(clip.left, clip.top, clip.right, clip.bottom);
     }
     // The pen after each series that moved it.
     std::vector<std::optional<Point>> ends(colours.size());

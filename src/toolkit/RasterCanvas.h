@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -28,6 +29,21 @@ public:
     Point PenPos() const { return pen_; }
     // How often the pen was moved or drew: what a drawing did with it.
     uint64_t PenMoves() const { return penMoves_; }
+    // Solid one-pixel polylines draw a run of points in one pixel column or
+    // row as at most four (ReduceColumnRuns), to the same pixels, where that
+    // pays. Always and Off are for tests and measurements.
+    enum class Runs { Off, WherePays, Always };
+    // Solid one-pixel lines draw only inside [left, right) × [top, bottom):
+    // a zoomed graph keeps its series within the frame. Other pens, fills
+    // and texts are not clipped.
+    void SetLineClip(int left, int top, int right, int bottom);
+    void ClearLineClip();
+    struct Clip {
+        int left, top, right, bottom;
+    };
+    Clip LineClip() const { return clip_; }
+    void SetRunReduction(Runs runs) { runs_ = runs; }
+    Runs RunReduction() const { return runs_; }
 
     void SetPenColor(TColor colour) override { penColour_ = colour; }
     TColor PenColor() const override { return penColour_; }
@@ -54,6 +70,9 @@ private:
     // pen position moves on.
     template <class At>
     void SolidPolyline(int n, At at);
+    // The same through n ≤ N points, their runs reduced.
+    template <int N, class V>
+    void SolidRuns(const V* xs, const V* ys, int n);
     // Any pen: the dot pattern and the pen's square at every pixel.
     void PenLine(Point from, Point to);
     // The pixel offsets of every line of up to kShortReach steps each way,
@@ -64,11 +83,17 @@ private:
     QFont font_;
     Point pen_{0, 0};
     uint64_t penMoves_ = 0;
+    Runs runs_ = Runs::WherePays;
     TColor penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
     TColor brushColour_ = kWhite;
     TColor fontColour_ = kBlack;
+    Clip clip_{0, 0, INT_MAX, INT_MAX};
+    // Points reduced at a time, in buffers on the stack: a series' block as
+    // DrawGraph hands it over, or fewer of the wider points, rarely drawn.
+    static constexpr int kRunChunk = 1024;
+    static constexpr int kPointChunk = 256;
     static constexpr int kShortReach = 7;
     static constexpr int kShortSide = 2 * kShortReach + 1;
     // Per line, the offsets of its pixels after the first, padded with 0

@@ -131,6 +131,23 @@ int main(int argc, char* argv[])
     Shot(program.Windows.Value, dir + "/value.png");
     Shot(&open, dir + "/main-5-picked.png");
 
+    // The view: fitted to the data, then zoomed about the picked sample, the
+    // readout of a sample, and the view menu.
+    open.SetScaleMode(ScaleMode::DataRange);
+    Shot(&open, dir + "/main-6-fitted.png");
+    if (sw.count > 0 && open.MyGraph1->MapX(sw.x[i], px) && open.MyGraph1->MapY(sw.y[i], py))
+        open.WheelZoom(px, py, 5, true, true);
+    Shot(&open, dir + "/main-7-zoomed.png");
+    std::fprintf(stderr, "readout: %s\n",
+                 open.MyGraph1->MapX(sw.x[i], px) && open.MyGraph1->MapY(sw.y[i], py)
+                     ? open.HoverText(px, py).toUtf8().constData()
+                     : "");
+    open.ViewMenu->grab().save(dir + "/main-menu-view.png");
+    open.SetScaleMode(ScaleMode::ZeroCentred);
+    open.WheelZoom(235, 220, 3, true, true);
+    Shot(&open, dir + "/main-8-zero-zoomed.png");
+    open.WholeView();
+
     // Runs of identical samples in channel 1, at most one follower kept.
     TSimuDel& simuDel = *program.Windows.SimuDel;
     open.BtnEraiseClick();

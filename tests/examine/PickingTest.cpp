@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <climits>
+#include <random>
 #include <vector>
 
 namespace trevalon {
@@ -54,6 +55,72 @@ TEST(PixelToValue, InvertsTheMainWindowsAxes)
         g.WidthX = g.HeightY = c.width;
         EXPECT_EQ(PixelToValue(c.axis, c.px, g), c.expected);
     }
+}
+
+// 300 clicks worked out by the zero-centred axes' own formula, apart from
+// the mapping: picking reads the same values with the axes as properties
+// and as a view of them.
+TEST(PixelToValue, ZeroCentredViewReadsAsTheFormula)
+{
+    std::mt19937 rng(11);
+    const float steps[] = {10, 3, 0.7f, 2.5e-3f, 1e-7f, 1e20f, 0.3f};
+    for (int i = 0; i < 300; ++i) {
+        const float v = steps[rng() % 7] * static_cast<float>(1 + rng() % 9);
+        const int width = 200 + static_cast<int>(rng() % 400);
+        const int px = static_cast<int>(rng() % 700) - 100;
+        const PickAxis axis = rng() % 2 ? PickAxis::Horizontal : PickAxis::Vertical;
+        GraphModel g = MainGraph(v, v);
+        g.WidthX = g.HeightY = width;
+        const double offset = axis == PickAxis::Horizontal ? px - 35.0 : 420.0 - px;
+        const double dv = v;
+        const auto expected = static_cast<float>(-2 * dv + offset * dv / (width / 4));
+        ASSERT_EQ(PixelToValue(axis, px, g), expected) << i;
+        g.SValueX = g.SValueY = -2 * v;
+        g.ViewX = {true, g.SValueX, g.VValueX};
+        g.ViewY = {true, g.SValueY, g.VValueY};
+        ASSERT_EQ(PixelToValue(axis, px, g), expected) << i;
+    }
+}
+
+// In a fitted or zoomed view, a click on a drawn sample's pixel finds it.
+TEST(SampleUnder, FindsTheDrawnSampleInAnyView)
+{
+    const float x[] = {100.01f, 100.02f, 100.03f, 100.035f};
+    const float y[] = {-0.004f, 0.0f, 0.003f, 0.0031f};
+    const struct {
+        const char* name;
+        GraphModel::ViewAxis vx, vy;
+        int expected[4];  // the earliest sample within two pixels
+    } cases[] = {
+        {"fitted", {true, 100, 0.01}, {true, -0.004, 0.002}, {0, 1, 2, 3}},
+        // Zero-centred, all four lie within two pixels: the first is found.
+        {"zero-centred", {}, {}, {0, 0, 0, 0}},
+        {"zoomed", {true, 100.025, 0.0025}, {true, 0.0025, 0.0002}, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphModel g = MainGraph(100, 1);
+        g.SValueX = -200;  // as the main window draws them
+        g.SValueY = -2;
+        g.ViewX = c.vx;
+        g.ViewY = c.vy;
+        for (int i = 0; i < 4; ++i) {
+            int px = 0, py = 0;
+            ASSERT_TRUE(g.MapX(x[i], px) && g.MapY(y[i], py));
+            const std::optional<int> found = SampleUnder(px, py, g, {x, y, 4});
+            ASSERT_TRUE(found) << i;
+            EXPECT_EQ(*found, c.expected[i]) << i;
+        }
+        // Far from every sample: nothing.
+        EXPECT_FALSE(SampleUnder(400, 30, g, {x, y, 4}));
+    }
+}
+
+TEST(SampleReadout, DataNumberThenBothChannels)
+{
+    EXPECT_EQ(SampleReadout(234, {"温度1", "21.01", "℃"}, {"圧力2", "120.61", "kPa"}),
+              "データ 234　温度1 21.01 ℃ / 圧力2 120.61 kPa");
+    EXPECT_EQ(SampleReadout(7, {"a", "", ""}, {"b", "-1", "V"}), "データ 7　a  / b -1 V");
 }
 
 TEST(PixelToValue, ExtremePixelsDoNotOverflow)

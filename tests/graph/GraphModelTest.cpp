@@ -394,6 +394,11 @@ TEST(Series, DrawGraphPlacesPointsAsTheMapping)
         g.VValueX = steps[(round / 4) % 4];
         g.SValueY = starts[(round / 16) % 4];
         g.VValueY = steps[(round + 1) % 4];
+        if (round % 3 == 1) {
+            // A zoomed view: its start and step in double.
+            g.ViewX = {true, g.SValueX + 0.37 * g.VValueX, g.VValueX * 0.0131};
+            g.ViewY = {true, g.SValueY - 1.9 * g.VValueY, g.VValueY * 0.7};
+        }
         std::uniform_real_distribution<float> u(-20, 20);
         auto value = [&](float start, float step) {
             if (rng() % 2) return u(rng);
@@ -403,8 +408,8 @@ TEST(Series, DrawGraphPlacesPointsAsTheMapping)
         };
         std::vector<float> x(37), y(37);
         for (size_t i = 0; i < x.size(); ++i) {
-            x[i] = value(g.SValueX, g.VValueX);
-            y[i] = value(g.SValueY, g.VValueY);
+            x[i] = value(static_cast<float>(g.StartX()), static_cast<float>(g.StepX()));
+            y[i] = value(static_cast<float>(g.StartY()), static_cast<float>(g.StepY()));
         }
         test::RecordingCanvas canvas;
         g.DrawGraph(canvas, static_cast<int>(x.size()), x.data(), y.data());

@@ -76,6 +76,36 @@ TEST(RasterCanvasLines, RandomPolylinesMatchTheReference)
     }
 }
 
+// A clipped solid line draws the unclipped line's pixels inside the clip
+// and nothing else: short and long steps, ends inside and far out.
+TEST(RasterCanvasLines, ClipKeepsExactlyThePixelsInside)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 200; ++round) {
+        const int l = static_cast<int>(rng() % 30), t = static_cast<int>(rng() % 30);
+        const int r = l + static_cast<int>(rng() % 40), b = t + static_cast<int>(rng() % 40);
+        const Coord reach = round % 3 == 0 ? 5000 : 8;
+        std::vector<Point> points{{static_cast<Coord>(rng() % 60), static_cast<Coord>(rng() % 60)}};
+        for (int i = 0; i < 200; ++i) {
+            const Point& p = points.back();
+            std::uniform_int_distribution<Coord> step(-reach, reach);
+            points.push_back({std::clamp<Coord>(p.x + step(rng), -9000, 9000), std::clamp<Coord>(p.y + step(rng), -9000, 9000)});
+        }
+        RasterCanvas whole(64, 64), clipped(64, 64);
+        clipped.SetLineClip(l, t, r, b);
+        for (RasterCanvas* c : {&whole, &clipped}) {
+            c->MoveTo(points[0].x, points[0].y);
+            c->PolylineTo(points.data() + 1, static_cast<int>(points.size()) - 1);
+        }
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool in = x >= l && x < r && y >= t && y < b;
+                ASSERT_EQ(clipped.Pixel(x, y), in ? whole.Pixel(x, y) : kWhite) << round << ": " << x << "," << y;
+            }
+        EXPECT_EQ(clipped.PenPos().x, whole.PenPos().x);
+    }
+}
+
 TEST(RasterCanvasLines, ShortStepsMatchTheReference)
 {
     // The series' common case: steps of up to a few pixels, repeated points

@@ -1,0 +1,248 @@
+// The main window's graph view: scale mode, zoom and pan, the view kept on
+// a redraw of the same window, picking and the readout in any view.
+#include "ProgramFixture.h"
+
+#include "app/UOpen.h"
+#include "editor/EditSession.h"
+#include "graph/MyGraph.h"
+#include "toolkit/Controls.h"
+#include "toolkit/RasterCanvas.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdio>
+
+namespace trevalon::test {
+namespace {
+
+class ViewTest : public ProgramTest {
+protected:
+    // Channel 1 (the common one) a pressure near 100, channel 2 near 20,
+    // channel 3 a counter: one channel drawn against channel 1.
+    void LoadAndDraw(int channel = 2)
+    {
+        Load("v.csv", RecordText(3, 400, [](int c, int k) {
+                 char text[32];
+                 if (c == 1) std::snprintf(text, sizeof text, "%.3f", 100 + 0.2 * std::sin(k / 20.0));
+                 if (c == 2) std::snprintf(text, sizeof text, "%.3f", 20 + 0.001 * k);
+                 if (c == 3) std::snprintf(text, sizeof text, "%d", k);
+                 return std::string(text);
+             }));
+        open.Edit4->setText("400");
+        open.RadioGroup1->ClickItem(1);
+        open.UpDown1->SetPosition(channel);
+        open.UpDown1Click();
+    }
+    QImage Picture() const { return open.MyGraph1->Canvas().Image(); }
+    // The pixel of sample k (of the window drawn) on the graph as drawn.
+    QPoint PixelOf(int k) const
+    {
+        int px = 0, py = 0;
+        EXPECT_TRUE(open.MyGraph1->MapX(open.StepWindow.x[k - 1], px));
+        EXPECT_TRUE(open.MyGraph1->MapY(open.StepWindow.y[k - 1], py));
+        return {px, py};
+    }
+};
+
+TEST_F(ViewTest, ScaleModeFitsTheWindowAndZeroCentredStaysTheDefault)
+{
+    EXPECT_EQ(open.ViewMenu->title(), "表示");
+    EXPECT_EQ(open.ZeroCentredItem->text(), "目盛：ゼロ中心");
+    EXPECT_EQ(open.DataRangeItem->text(), "目盛：データ範囲");
+    EXPECT_EQ(open.WholeViewItem->text(), "全体表示");
+    EXPECT_EQ(open.WholeViewItem->shortcut(), QKeySequence(Qt::Key_Home));
+    EXPECT_TRUE(open.ZeroCentredItem->isChecked());
+    LoadAndDraw();
+    GraphModel& g = *open.MyGraph1;
+    EXPECT_FLOAT_EQ(g.VValueY, 100);  // 100 on 4 divisions, doubled
+    EXPECT_FLOAT_EQ(g.SValueY, -200);
+    EXPECT_FALSE(g.ViewX.on || g.ViewY.on);
+    const QImage zeroCentred = Picture();
+
+    open.DataRangeItem->trigger();
+    EXPECT_TRUE(open.DataRangeItem->isChecked());
+    EXPECT_FALSE(open.ZeroCentredItem->isChecked());
+    // 99.8 .. 100.2 and 20.001 .. 20.4 on nice steps.
+    EXPECT_FLOAT_EQ(g.SValueY, 99.8f);
+    EXPECT_FLOAT_EQ(g.VValueY, 0.1f);
+    EXPECT_FLOAT_EQ(g.SValueX, 20);
+    EXPECT_FLOAT_EQ(g.VValueX, 0.1f);
+    EXPECT_TRUE(g.ViewX.on && g.ViewY.on);
+    EXPECT_NE(Picture(), zeroCentred);
+    // The mode holds for the next window.
+    open.Button3Click();
+    EXPECT_TRUE(g.ViewY.on);
+
+    open.ZeroCentredItem->trigger();
+    open.Edit2->setText("1");
+    open.Button3Click();
+    EXPECT_EQ(Picture(), zeroCentred);
+    EXPECT_FALSE(g.ViewX.on || g.ViewY.on);
+}
+
+TEST_F(ViewTest, TheViewHoldsOnARedrawOfTheSameWindowOnly)
+{
+    LoadAndDraw();
+    const QImage whole = Picture();
+    open.WheelZoom(235, 220, 3, true, true);
+    EXPECT_FALSE(open.View().Whole());
+    const QImage zoomed = Picture();
+    EXPECT_NE(zoomed, whole);
+    EXPECT_FLOAT_EQ(open.MyGraph1->ViewY.step, 100 * 0.512f);
+
+    // A redisplay from the data table, a correction shown in place, an undo.
+    open.Redisplay();
+    EXPECT_EQ(Picture(), zoomed);
+    program.Session.Type(3, 5, "77");
+    open.Redisplay();
+    EXPECT_FALSE(open.View().Whole());
+    program.Session.Undo();
+    open.Refresh();
+    EXPECT_EQ(Picture(), zoomed);
+
+    // Home: the automatic scales.
+    open.WholeViewItem->trigger();
+    EXPECT_TRUE(open.View().Whole());
+    EXPECT_EQ(Picture(), whole);
+
+    // Any drawing of the user's own starts from the automatic scales: the
+    // same window by "リセット" and "グラフ", another channel, a legend click.
+    const std::function<void()> drawings[] = {
+        [&] { open.Button4Click(), open.Button3Click(); },
+        [&] { open.UpDown1->SetPosition(3), open.UpDown1Click(); },
+        [&] { open.RadioGroup2->SetItemIndex(1), open.Image1MouseDown(30, 5); },
+        [&] { open.Button5Click(); },
+    };
+    for (const auto& draw : drawings) {
+        open.WheelZoom(100, 100, -2, true, false);
+        ASSERT_FALSE(open.View().Whole());
+        draw();
+        EXPECT_TRUE(open.View().Whole());
+    }
+    // A redisplay that comes to another window (a step typed since) starts
+    // from the automatic scales too.
+    open.WheelZoom(100, 100, -2, true, false);
+    open.Edit4->setText("200");
+    open.Redisplay();
+    EXPECT_TRUE(open.View().Whole());
+}
+
+TEST_F(ViewTest, PickReadoutAndExportInAZoomedView)
+{
+    LoadAndDraw();
+    // Unzoomed, neighbouring samples share pixels: data 200 is not what a
+    // click on its pixel finds.
+    const QPoint before = PixelOf(200);
+    open.MyGraph1MouseDown(before.x(), before.y());
+    EXPECT_NE(list.CurrentData(), 200);
+    open.DataRangeItem->trigger();
+    open.WheelZoom(PixelOf(200).x(), PixelOf(200).y(), 8, true, true);
+    const QPoint at = PixelOf(200);
+    open.MyGraph1MouseDown(at.x(), at.y());
+    EXPECT_EQ(list.CurrentData(), 200);
+    EXPECT_EQ(program.Session.PickedData(), 200);
+    EXPECT_EQ(open.HoverText(at.x(), at.y()), QString("データ 200　ch1 %1 u1 / ch2 20.200 u2")
+                                                   .arg(QString::fromStdString(std::string(data.ValueText(1, 200)))));
+    EXPECT_EQ(open.HoverText(at.x() + 40, at.y() + 40), "");
+
+    // Rows deleted before the sample: it is read under its new number.
+    program.Session.DeleteRows(1, 3);
+    EXPECT_TRUE(open.HoverText(at.x(), at.y()).startsWith("データ 197　"));
+
+    const std::string file = dir.path() + "/zoomed.png";
+    open.MyGraph1->Save_PNG(QString::fromStdString(file));
+    EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32), Picture());
+}
+
+TEST_F(ViewTest, MouseGesturesZoomPanAndStillPick)
+{
+    LoadAndDraw();
+    TMyGraph& graph = *open.MyGraph1;
+    // The wheel: Ctrl zooms across only.
+    QWheelEvent wheel(QPointF(200, 200), graph.mapToGlobal(QPointF(200, 200)), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&graph, &wheel);
+    EXPECT_NE(open.View().X(), TGraphView::Part{});
+    EXPECT_EQ(open.View().Y(), TGraphView::Part{});
+    open.WholeView();
+
+    // A right-button box.
+    QTest::mousePress(&graph, Qt::RightButton, {}, QPoint(135, 120));
+    QTest::mouseMove(&graph, QPoint(235, 220));
+    QTest::mouseRelease(&graph, Qt::RightButton, {}, QPoint(235, 220));
+    EXPECT_NEAR(open.View().X().lo, 0.25, 1e-9);
+    EXPECT_NEAR(open.View().X().hi, 0.5, 1e-9);
+
+    // A middle-button drag pans by a quarter of the box.
+    QTest::mousePress(&graph, Qt::MiddleButton, {}, QPoint(200, 200));
+    QTest::mouseMove(&graph, QPoint(300, 200));
+    QTest::mouseRelease(&graph, Qt::MiddleButton, {}, QPoint(300, 200));
+    EXPECT_NEAR(open.View().X().lo, 0.25 - 0.0625, 1e-9);
+
+    // A right click without a drag picks, as every button did.
+    open.WholeView();
+    dialogs.shown.clear();
+    const QPoint at = PixelOf(1);
+    QTest::mouseClick(&graph, Qt::RightButton, {}, at);
+    EXPECT_TRUE(open.View().Whole());
+    EXPECT_EQ(program.Session.PickedData(), 1);
+}
+
+// The picture in every view is the plain loop's: each segment of the series
+// drawn on its own, over the same frame.
+TEST_F(ViewTest, EveryViewDrawsAsThePlainLineLoop)
+{
+    const struct {
+        const char* name;
+        std::function<std::string(int, int)> value;
+    } records[] = {
+        {"real-looking", [](int c, int k) { return std::to_string(c * std::sin(k / (30.0 + c)) + 0.01 * (k % 7)); }},
+        {"noise", [](int c, int k) { return std::to_string(((k * 7919 + c * 104729) % 1009) / 100.0 - 5); }},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        Load("p.csv", RecordText(2, 5000, r.value));
+        open.Edit4->setText("5000");
+        open.RadioGroup1->ClickItem(1);
+        open.UpDown1->SetPosition(2);
+        open.UpDown1Click();
+        const std::function<void()> views[] = {
+            [] {},
+            [&] { open.WheelZoom(200, 150, 4, true, true); },
+            [&] { open.SetScaleMode(ScaleMode::DataRange); },
+            [&] { open.WheelZoom(300, 300, 6, true, false); },
+            [&] { open.Pan(-70, 45); },
+        };
+        for (size_t v = 0; v < std::size(views); ++v) {
+            SCOPED_TRACE(v);
+            views[v]();
+            GraphModel g = *open.MyGraph1;
+            RasterCanvas plain(g.Width, g.Height);
+            g.Clear(plain, kWhite);
+            g.DrawWaku(plain);
+            if (g.ViewX.zoomed || g.ViewY.zoomed) {
+                const PlotArea area = PlotAreaOf(g);
+                plain.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1, area.bottom + 1);
+            }
+            plain.SetPenColor(data.Colour(2));
+            const TStepWindow& sw = open.StepWindow;
+            bool started = false;
+            for (int i = 0; i < sw.count; ++i) {
+                int px = 0, py = 0;
+                if (!g.MapX(sw.x[i], px) || !g.MapY(sw.y[i], py)) continue;
+                if (started) plain.LineTo(px, py);
+                else plain.MoveTo(px, py);
+                started = true;
+            }
+            EXPECT_EQ(Picture(), plain.Image());
+        }
+        open.SetScaleMode(ScaleMode::ZeroCentred);
+    }
+}
+
+}  // namespace
+}  // namespace trevalon::test
