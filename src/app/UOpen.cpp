@@ -452,6 +452,10 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
         const PlotArea area = PlotAreaOf(model);
         canvas.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1, area.bottom + 1);
     }
+    // Every series is drawn against the same vertical values: their rows
+    // are mapped once.
+    std::vector<int> rows(static_cast<size_t>(count));
+    const bool rowsNear = model.MapRowsNear(count, y.values, rows.data());
     const bool complete = DrawSeries(
         MyGraph1->Canvas(), colours,
         [&](ICanvas& canvas, int s) {
@@ -460,7 +464,8 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
             own.SValueX = scale.start;
             own.VValueX = scale.step;
             own.ViewX = scale.view;
-            own.DrawGraph(canvas, count, series[static_cast<size_t>(s)]->values, y.values);
+            own.DrawGraph(canvas, count, series[static_cast<size_t>(s)]->values, y.values,
+                          rowsNear ? rows.data() : nullptr);
         },
         [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
     MyGraph1->update();

@@ -509,11 +509,22 @@ void FarLine(ICanvas& canvas, double x0, double y0, double x1, double y1)
 
 }  // namespace
 
-void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* y) const
+bool GraphModel::MapRowsNear(int n, const float* y, int* rows) const
+{
+    const AxisMap my = MapOfY();
+    constexpr int kBlock = 1024;
+    bool near[kBlock];
+    for (int from = 0; from < n; from += kBlock) {
+        if (my.Near(y + from, std::min(kBlock, n - from), rows + from, near) > 0) return false;
+    }
+    return true;
+}
+
+void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* y, const int* rows) const
 {
     const AxisMap mx = MapOfX(), my = MapOfY();
     constexpr int kBlock = 1024;
-    int px[kBlock], py[kBlock];
+    int px[kBlock], ownRows[kBlock];
     bool nearX[kBlock], nearY[kBlock];
     Point batch[kBlock];
     int count = 0;
@@ -521,7 +532,10 @@ void GraphModel::DrawGraph(ICanvas& canvas, int n, const float* x, const float* 
     double lastX = 0, lastY = 0;  // the last point placed, truncated but not held
     for (int from = 0; from < n; from += kBlock) {
         const int m = std::min(kBlock, n - from);
-        const int farX = mx.Near(x + from, m, px, nearX), farY = my.Near(y + from, m, py, nearY);
+        const int farX = mx.Near(x + from, m, px, nearX);
+        // Rows mapped beforehand are all near.
+        const int* py = rows ? rows + from : ownRows;
+        const int farY = rows ? 0 : my.Near(y + from, m, ownRows, nearY);
         if (farX + farY == 0 && (!started || WithinReach(lastX, lastY))) {
             // The common case: every point of the block placed, none far.
             int first = 0;

@@ -83,7 +83,12 @@ public:
     void Clear(ICanvas& canvas, TColor colour) const;
     void DrawWaku(ICanvas& canvas, const ScaleError& error = {}) const;
     void DrawWakuN(ICanvas& canvas, const ScaleError& error = {});
-    void DrawGraph(ICanvas& canvas, int n, const float* x, const float* y) const;
+    // rows, when given, are MapRowsNear's rows of y: series drawn against
+    // the same vertical values map them once.
+    void DrawGraph(ICanvas& canvas, int n, const float* x, const float* y, const int* rows = nullptr) const;
+    // The rows of n values into rows; false when any is not placed or far
+    // off (rows is then of no use).
+    bool MapRowsNear(int n, const float* y, int* rows) const;
     void PlotGraph(ICanvas& canvas, int n, const float* x, const float* y, int type, int size) const;
     void SkipGraph(ICanvas& canvas, int n, const float* x, const float* y, int type, int size, int skip) const;
 
