@@ -323,7 +323,9 @@ void RasterCanvas::SolidPolyline(int n, At at)
             for (int k = 0; k < kShortReach; ++k) p[o[k]] = on;
         } else if (fromInside && toInside) {
             SolidWhole(bits, stride, from, to, on);
-        } else if (dx | dy) {
+        } else if ((dx | dy) && !((from.x < left && to.x < left) || (from.x >= right && to.x >= right) ||
+                                  (from.y < top && to.y < top) || (from.y >= bottom && to.y >= bottom))) {
+            // Both ends beyond one edge: nothing of the line shows.
             const Walk w = Visible(from, to, box);
             if (w.count > 0) SolidWalk(bits, stride, w, on);
         }
