@@ -153,6 +153,53 @@ void TEditSession::Type(int channel, int k, std::string_view text)
            op::Typed(channel, k, text));
 }
 
+TEditSession::SpikeRepair TEditSession::RepairSpikes(int channel, std::vector<int> numbers)
+{
+    const int n = data_.DataCount();
+    if (channel < 1 || channel > data_.ChannelCount()) throw CorrectionRefused(Refusal::OutsideData);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::erase_if(numbers, [n](int k) { return k < 1 || k > n; });
+    // Every run planned before anything is written: a run's neighbours are
+    // never listed, so no plan reads what another writes.
+    SpikeRepair result;
+    std::vector<TCorrection> plans;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i + 1;
+        while (j < numbers.size() && numbers[j] == numbers[j - 1] + 1) ++j;
+        const int first = numbers[i], last = numbers[j - 1];
+        if (first == 1 || last == n) {
+            result.refused += last - first + 1;
+        } else {
+            plans.push_back(first == last ? PlanInterpolatePoint(data_, channel, first)
+                                          : PlanInterpolateRows(data_, channel, first - 1, last + 1));
+            result.repaired += last - first + 1;
+        }
+        i = j;
+    }
+    if (plans.empty()) return result;
+    // The texts own their bytes: views into a moved short string would not
+    // survive the move.
+    std::vector<std::string> written;
+    std::vector<TSpan> spans;
+    for (const TCorrection& plan : plans) {
+        for (const std::string_view t : FormatValues(plan.values).texts) written.emplace_back(t);
+        spans.push_back({plan.first, static_cast<int>(plan.values.size())});
+    }
+    const std::vector<std::string_view> texts(written.begin(), written.end());
+    TChange change;
+    change.kind = EditKind::Spikes;
+    change.channel = channel;
+    change.first = spans.front().first;
+    change.last = spans.back().first + spans.back().count - 1;
+    Record(change, [&] {
+        // "戻す" holds one range of one correction: it has none for this.
+        DropRestoreRecord();
+        return THistoryEntry::WriteValues(data_, EditKind::Spikes, channel, std::move(spans), texts);
+    }, op::Spikes(channel, numbers));
+    return result;
+}
+
 void TEditSession::InterpolatePoint(int channel, int k)
 {
     WritePlanned(EditKind::Point, PlanInterpolatePoint(data_, channel, k), true, op::Point(channel, k));

@@ -128,6 +128,16 @@ public:
     // The listed data numbers (outside 1..N and repeats ignored) removed;
     // returns the new data count.
     int RemoveListed(std::vector<int> numbers);
+    // Every run of the listed data numbers (consecutive numbers form a run)
+    // interpolated from the nearest samples not listed, as one entry: a lone
+    // sample as single-point interpolation, a run as range interpolation.
+    // Runs touching data 1 or N stay as they are. Nothing is written when a
+    // neighbour is refused.
+    struct SpikeRepair {
+        int repaired = 0;  // samples written
+        int refused = 0;   // samples left at the ends
+    };
+    SpikeRepair RepairSpikes(int channel, std::vector<int> numbers);
     // Marks the record modified without a change.
     void MarkModified();
 

@@ -397,6 +397,7 @@ std::string KindName(EditKind kind)
     case EditKind::Restore: return "戻す";
     case EditKind::DeleteRows: return "行削除";
     case EditKind::RemoveListed: return "同一データ削除";
+    case EditKind::Spikes: return "スパイク補間";
     }
     return "";
 }

@@ -27,6 +27,7 @@ enum class EditKind {
     Restore,       // "戻す"
     DeleteRows,    // row deletion, a range or the popup's row
     RemoveListed,  // identical-run removal
+    Spikes,        // the repair of listed spikes
 };
 
 // Data first .. first + count − 1.

@@ -143,21 +143,52 @@ std::string DeleteRows(int first, int last)
     return out;
 }
 
-std::string RemoveListed(const std::vector<int>& numbers)
+namespace {
+
+void PutAscending(std::string& out, const std::vector<int>& numbers)
 {
-    std::string out = Start(EditKind::RemoveListed);
     PutNumber(out, numbers.size());
     int before = 0;
     for (const int k : numbers) {
         PutNumber(out, static_cast<uint64_t>(static_cast<int64_t>(k) - before));
         before = k;
     }
+}
+
+std::vector<int> Ascending(Reader& in, size_t bytes)
+{
+    const uint64_t n = in.Number();
+    if (n > bytes) throw OperationError("more numbers than bytes");
+    std::vector<int> numbers(n);
+    int64_t k = 0;
+    for (int& number : numbers) {
+        k += static_cast<int64_t>(in.Number());
+        if (k > INT32_MAX) throw OperationError("data number beyond 32 bits");
+        number = static_cast<int>(k);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::string Spikes(int channel, const std::vector<int>& numbers)
+{
+    std::string out = Start(EditKind::Spikes);
+    PutInt(out, channel);
+    PutAscending(out, numbers);
+    return out;
+}
+
+std::string RemoveListed(const std::vector<int>& numbers)
+{
+    std::string out = Start(EditKind::RemoveListed);
+    PutAscending(out, numbers);
     return out;
 }
 
 EditKind KindOf(std::string_view op)
 {
-    if (op.empty() || static_cast<unsigned char>(op[0]) > static_cast<unsigned char>(EditKind::RemoveListed))
+    if (op.empty() || static_cast<unsigned char>(op[0]) > static_cast<unsigned char>(EditKind::Spikes))
         throw OperationError("no operation");
     return static_cast<EditKind>(op[0]);
 }
@@ -215,17 +246,16 @@ void Replay(TEditSession& session, std::string_view op)
         return;
     }
     case EditKind::RemoveListed: {
-        const uint64_t n = in.Number();
-        if (n > op.size()) throw OperationError("more numbers than bytes");
-        std::vector<int> numbers(n);
-        int64_t k = 0;
-        for (int& number : numbers) {
-            k += static_cast<int64_t>(in.Number());
-            if (k > INT32_MAX) throw OperationError("data number beyond 32 bits");
-            number = static_cast<int>(k);
-        }
+        const std::vector<int> numbers = Ascending(in, op.size());
         in.End();
         session.RemoveListed(numbers);
+        return;
+    }
+    case EditKind::Spikes: {
+        const int c = in.Int();
+        const std::vector<int> numbers = Ascending(in, op.size());
+        in.End();
+        session.RepairSpikes(c, numbers);
         return;
     }
     }

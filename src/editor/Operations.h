@@ -31,6 +31,7 @@ std::string Restore(const TUndoRecord& record);
 std::string DeleteRows(int first, int last);
 // The data numbers, ascending, as the differences between them.
 std::string RemoveListed(const std::vector<int>& numbers);
+std::string Spikes(int channel, const std::vector<int>& numbers);
 
 // The kind of an operation.
 EditKind KindOf(std::string_view op);

@@ -6,6 +6,7 @@
 #include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/Corrections.h"
+#include "editor/Operations.h"
 
 #include <fstream>
 #include <functional>
@@ -90,6 +91,7 @@ TEST_F(SessionTest, EveryChangeUndoesAndRedoesExactly)
         {"deletion of the first", [](TEditSession& s) { s.DeleteRows(1, 1); }},
         {"deletion of every row", [](TEditSession& s) { s.DeleteRows(1, 12); }},
         {"listed rows", [](TEditSession& s) { s.RemoveListed({12, 2, 6, 6, 99, 0}); }},
+        {"spikes", [](TEditSession& s) { s.RepairSpikes(2, {3, 7, 8, 9, 12}); }},
         {"restore", [](TEditSession& s) {
              s.InterpolateRows(2, 1, 5);
              s.Restore(2);
@@ -113,6 +115,40 @@ TEST_F(SessionTest, EveryChangeUndoesAndRedoesExactly)
         session.Redo();
         EXPECT_EQ(DataLines(data), after);
     }
+}
+
+// A spike repair writes what single-point and range interpolation of each
+// run write, as one entry; runs at the ends stay; its operation replays.
+TEST_F(SessionTest, SpikeRepairIsTheRunsInterpolationsInOneEntry)
+{
+    session.InterpolatePoint(2, 3);
+    session.InterpolateRows(2, 6, 10);
+    const Lines interpolated = DataLines(data);
+    session.GoTo(0);
+
+    const TEditSession::SpikeRepair r = session.RepairSpikes(2, {9, 3, 8, 7, 12, 3});
+    EXPECT_EQ(r.repaired, 4);
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(DataLines(data), interpolated);
+    ASSERT_EQ(session.Position(), 1);
+    EXPECT_EQ(HistoryTitle(session.Entry(0)), "スパイク補間 3 ～ 9（2 チャンネル）");
+    EXPECT_TRUE(session.Modified());
+    const std::string op = session.EntryOp(0);
+    session.Undo();
+    EXPECT_EQ(DataLines(data), loaded);
+    op::Replay(session, op);
+    EXPECT_EQ(DataLines(data), interpolated);
+
+    // Only runs at the ends: nothing written, no entry.
+    session.GoTo(0);
+    const TEditSession::SpikeRepair ends = session.RepairSpikes(2, {1, 2, 12});
+    EXPECT_EQ(ends.repaired, 0);
+    EXPECT_EQ(ends.refused, 3);
+    EXPECT_EQ(session.HistorySize(), 1);  // the repair above, to redo
+    EXPECT_EQ(session.Position(), 0);
+    // A neighbour that is not a number refuses the whole repair.
+    EXPECT_THROW(session.RepairSpikes(3, {5, 9}), ConversionError);
+    EXPECT_EQ(DataLines(data), loaded);
 }
 
 TEST_F(SessionTest, ASequenceUndoneWholeAndRedoneWhole)
@@ -408,6 +444,7 @@ TEST(HistoryTitle, NamesTheChange)
         {{EditKind::DeleteRows, 0, 7, 7, 1, 0}, "行削除 7"},
         {{EditKind::DeleteRows, 0, 3, 5, 3, 0}, "行削除 3 ～ 5"},
         {{EditKind::RemoveListed, 0, 2, 90, 15, 0}, "同一データ削除 15 行"},
+        {{EditKind::Spikes, 4, 5, 900, 12, 0}, "スパイク補間 5 ～ 900（4 チャンネル）"},
     };
     for (const auto& c : cases) EXPECT_EQ(HistoryTitle(c.info), c.title);
 }
