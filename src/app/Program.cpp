@@ -6,6 +6,7 @@
 #include "app/UVersion.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
+#include "examine/USpikes.h"
 #include "examine/UValue.h"
 #include "toolkit/FileDrop.h"
 #include "toolkit/Fonts.h"
@@ -55,6 +56,8 @@ TProgram::TProgram()
     Windows.Value = new TValue(Session, *Windows.DataList);
     new TVersion(Windows);
     Windows.SimuDel = new TSimuDel(Session, *Windows.DataList);
+    Windows.Spikes = new TSpikes(Session, *Windows.DataList);
+    Windows.Spikes->redraw = [open] { open->Refresh(); };
     // The data table window pages and redraws the main window's graph and
     // opens the identical-run window through it.
     TDataListLinks& links = Windows.DataList->Links;
@@ -62,6 +65,7 @@ TProgram::TProgram()
     links.previous = [open] { open->Button5Click(); };
     links.next = [open] { open->Button3Click(); };
     links.identical = [open] { open->BtnEraiseClick(); };
+    links.spikes = [this] { Windows.Spikes->Open(); };
     links.refresh = [open] { open->Refresh(); };
     Journal.problem = [open](const std::string& message) { SayJournalProblem(open, message); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
@@ -71,6 +75,7 @@ TProgram::TProgram()
 
 TProgram::~TProgram()
 {
+    delete Windows.Spikes;
     delete Windows.SimuDel;
     delete Windows.Version;
     delete Windows.Value;

@@ -9,6 +9,7 @@
 #include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "examine/USimuDel.h"
+#include "examine/USpikes.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DataFiles.h"
 #include "toolkit/Fonts.h"
@@ -108,6 +109,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     movesSinceDrawn_.Clear();
     SetBoxInteger(Edit3, data.DataCount());
     w_.SimuDel->RecordLoaded();
+    w_.Spikes->RecordLoaded();
     BtnEraise->setEnabled(true);
     view_.Reset();
     MyGraph1->ViewX = MyGraph1->ViewY = {};

@@ -97,6 +97,7 @@ public:
     // "元に戻す", "やり直し", "変更履歴..." under "編集".
     THistoryActions* HistoryItems;
     // "表示": the scale mode and the whole view.
+    QAction* SpikesItem;  // "スパイク検出..." under "編集"
     QMenu* ViewMenu;
     QAction* ZeroCentredItem;
     QAction* DataRangeItem;

@@ -5,6 +5,7 @@
 #include "data/MeasureSet.h"
 #include "editor/HistoryActions.h"
 #include "editor/UDatalist.h"
+#include "examine/USpikes.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
@@ -85,6 +86,8 @@ void TOpen::BuildMenu()
     HistoryItems = new THistoryActions(
         *w_.Session, N4, this, [this] { w_.DataList->UndoClick(); }, [this] { w_.DataList->RedoClick(); },
         [this] { w_.DataList->HistoryClick(); });
+    SpikesItem = N4->addAction(T(text::kMenuSpikes));
+    connect(SpikesItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Spikes->Open(); }); });
     // The graph's view: new beside the step menu's items, so checked alike.
     ViewMenu = menuBar()->addMenu(T(text::kMenuView));
     ZeroCentredItem = ViewMenu->addAction(T(text::kMenuZeroCentred));

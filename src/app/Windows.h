@@ -13,6 +13,7 @@ class TDataList;
 class TValue;
 class TVersion;
 class TSimuDel;
+class TSpikes;
 
 struct TWindows {
     TMeasureSet* Data = nullptr;
@@ -23,6 +24,7 @@ struct TWindows {
     TValue* Value = nullptr;
     TVersion* Version = nullptr;
     TSimuDel* SimuDel = nullptr;
+    TSpikes* Spikes = nullptr;
 };
 
 }  // namespace trevalon

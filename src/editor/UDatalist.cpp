@@ -44,6 +44,8 @@ const char* const kInterpolationPicking = "行間線形補間";
 const char* const kClose = "閉じる";
 const char* const kDeleteIdentical = "同一削除";
 const char* const kDeleteIdenticalHint = "同一連続データ削除";
+const char* const kSpikes = "スパイク";
+const char* const kSpikesHint = "スパイク検出";
 const char* const kPrevious = "前表示";
 const char* const kPreviousHint = "前のステップ表示";
 const char* const kShow = "表示";
@@ -193,6 +195,8 @@ void TDataList::BuildControls(QWidget* client)
     Button4 = Place<QPushButton>(at, 8, 552, 75, 25, T(text::kClose));
     Button8 = Place<QPushButton>(at, 96, 552, 75, 25, T(text::kDeleteIdentical));
     Button8->setToolTip(T(text::kDeleteIdenticalHint));
+    SpikesButton = Place<QPushButton>(at, 96, 608, 75, 25, T(text::kSpikes));
+    SpikesButton->setToolTip(T(text::kSpikesHint));
     Button6 = Place<QPushButton>(at, 184, 552, 75, 25, T(text::kPrevious));
     Button6->setToolTip(T(text::kPreviousHint));
     Button1 = Place<QPushButton>(at, 272, 552, 75, 25, T(text::kShow));
@@ -249,6 +253,7 @@ void TDataList::BuildControls(QWidget* client)
     Bind(Button6, &QPushButton::clicked, this, &TDataList::Button6Click);
     Bind(Button7, &QPushButton::clicked, this, &TDataList::Button7Click);
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
+    Bind(SpikesButton, &QPushButton::clicked, this, &TDataList::SpikesClick);
     Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
@@ -324,6 +329,11 @@ void TDataList::Button7Click()
 void TDataList::Button8Click()
 {
     if (Links.identical) Links.identical();
+}
+
+void TDataList::SpikesClick()
+{
+    if (Links.spikes) Links.spikes();
 }
 
 void TDataList::Button4Click() { hide(); }

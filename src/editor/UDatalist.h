@@ -31,6 +31,7 @@ struct TDataListLinks {
     std::function<void()> previous;   // "前表示"
     std::function<void()> next;       // "次表示"
     std::function<void()> identical;  // "同一削除"
+    std::function<void()> spikes;     // "スパイク"
     // After an undo or redo: the graph drawn again when one is shown.
     std::function<void()> refresh;
     // "行間補間" interpolated the pick (the clicked-point window's button
@@ -54,6 +55,7 @@ public:
     QCheckBox* CheckBox1;
     QPushButton* Button4;
     QPushButton* Button8;
+    QPushButton* SpikesButton;  // "スパイク": the spike window
     QPushButton* Button6;
     QPushButton* Button1;
     QPushButton* Button7;
@@ -88,6 +90,7 @@ public:
     void Button6Click();
     void Button7Click();
     void Button8Click();
+    void SpikesClick();
     void Button4Click();
     void Edit3Change();
     void Label5Click();

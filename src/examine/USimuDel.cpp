@@ -134,22 +134,7 @@ void TSimuDel::BuildControls()
     listing_ = new DeletionListModel(this);
     StringGrid1 = Place<QTableView>(this, 224, 56, 236, 196);
     StringGrid1->setModel(listing_);
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    QHeaderView* rows = StringGrid1->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(20);
-    rows->setDefaultSectionSize(20);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setWordWrap(false);
-    // Tab leaves the listing for the next control, as in any other; the
-    // arrow keys move within it.
-    StringGrid1->setTabKeyNavigation(false);
-    ShowFocusFrame(StringGrid1);
+    SetUpListing(StringGrid1);
     StringGrid1->setColumnWidth(0, 84);
     StringGrid1->setColumnWidth(1, 64);
     StringGrid1->setColumnWidth(2, 64);

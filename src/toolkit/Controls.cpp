@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolButton>
 
 namespace trevalon {
@@ -172,6 +174,26 @@ public:
 };
 
 }  // namespace
+
+void SetUpListing(QTableView* listing)
+{
+    listing->horizontalHeader()->hide();
+    listing->verticalHeader()->hide();
+    QHeaderView* rows = listing->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(20);
+    rows->setDefaultSectionSize(20);
+    listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listing->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listing->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listing->setSelectionMode(QAbstractItemView::SingleSelection);
+    listing->setWordWrap(false);
+    // Tab leaves the listing for the next control, as in any other; the
+    // arrow keys move within it.
+    listing->setTabKeyNavigation(false);
+    ShowFocusFrame(listing);
+}
 
 void ShowFocusFrame(QFrame* listing)
 {

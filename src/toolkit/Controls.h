@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class QRadioButton;
+class QTableView;
 class QToolButton;
 
 namespace trevalon {
@@ -52,6 +53,9 @@ protected:
 
 // Gives a listing a frame that shows when it has the focus.
 void ShowFocusFrame(QFrame* listing);
+// A result listing: no headers, rows of 20 pixels, whole rows selected one
+// at a time, nothing edited, a vertical scroll bar always; Tab leaves it.
+void SetUpListing(QTableView* listing);
 
 // Creates a TLabel at (x, y) sized to its text.
 TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);

@@ -6,6 +6,7 @@
 #include "editor/HistoryWindow.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
+#include "examine/USpikes.h"
 #include "examine/UValue.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
@@ -147,6 +148,15 @@ int main(int argc, char* argv[])
     open.WheelZoom(235, 220, 3, true, true);
     Shot(&open, dir + "/main-8-zero-zoomed.png");
     open.WholeView();
+
+    // The spike window with a listing: channel 2 at the lowest sensitivity.
+    TSpikes& spikes = *program.Windows.Spikes;
+    spikes.Open();
+    spikes.ChannelUpDown->SetPosition(2);
+    spikes.Sensitivity->SetItemIndex(0);
+    spikes.TestClick();
+    Shot(&spikes, dir + "/spikes.png");
+    spikes.hide();
 
     // Runs of identical samples in channel 1, at most one follower kept.
     TSimuDel& simuDel = *program.Windows.SimuDel;

@@ -1,0 +1,72 @@
+#pragma once
+// The spike window: lists the samples of a judging channel that stand out
+// from their neighbourhood and interpolates them, every run in one change.
+
+#include "editor/EditSession.h"
+#include "examine/Spikes.h"
+
+#include <QWidget>
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace trevalon {
+
+class SpikeListModel;
+class TDataList;
+class TLabel;
+class TRadioGroup;
+class TUpDown;
+
+class TSpikes : public QWidget, private IEditListener {
+    Q_OBJECT
+public:
+    TSpikes(TEditSession& session, TDataList& list);
+    ~TSpikes() override;
+
+    TLabel* Title;
+    TLabel* ListingHeading;
+    QPushButton* CloseButton;   // "閉じる"
+    QGroupBox* Conditions;      // "判定条件"
+    QLineEdit* ChannelBox;
+    TUpDown* ChannelUpDown;     // judging channel
+    TLabel* ChannelName;
+    TRadioGroup* Sensitivity;   // "4" … "10" standard deviations
+    TRadioGroup* HalfWidth;     // "3" … "25" samples
+    QPushButton* TestButton;    // "テスト"
+    QTableView* Listing;
+    TLabel* CountLabel;         // the listed count
+    TLabel* NotNumbersLabel;    // cells that took no part
+    QPushButton* RepairButton;  // "補　間"
+    TLabel* DoneLabel;          // "補間しました"
+
+    // After a repair: the main window's graph drawn again.
+    std::function<void()> redraw;
+
+    void Open();
+    // A new record: the judging channel is brought into it, the listing emptied.
+    void RecordLoaded();
+
+    void TestClick();
+    void RepairClick();
+    // A click on a row of the listing (also a move of its current row).
+    void ListingClick();
+    void ClearList();
+    int ListedCount() const;
+
+private:
+    void BuildControls();
+    void ShowChannelName();
+    // Any change of the record leaves the listing behind: it is emptied.
+    void AfterChange(const TChange& change) override;
+
+    TEditSession& session_;
+    TDataList& list_;
+    SpikeListModel* model_;
+    bool repairing_ = false;
+};
+
+}  // namespace trevalon
