@@ -20,6 +20,9 @@ constexpr int kStretch = 1000;
 // The median absolute deviation of Gaussian noise times this is its
 // standard deviation.
 constexpr double kMadToSigma = 1.4826;
+// Residuals that are not 0 needed to judge a stretch where most are: a lone
+// odd sample on a flat line must not make its own scale.
+constexpr size_t kEnoughMoves = 30;
 
 double Median(std::vector<double>& v)
 {
@@ -109,10 +112,21 @@ SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity
         for (size_t t = s == 0 ? 0 : s - 1; t <= s + 1 && t < stretches; ++t)
             if (!std::isnan(mad[t])) scale = std::max(scale, kMadToSigma * mad[t]);
         if (scale == 0) {
-            // A flat or coarsely quantised stretch: one step of its values.
+            // Most residuals are 0 (samples held for runs, or coarsely
+            // quantised): the ones that are not tell the noise, when there
+            // are enough of them; else one step of the stretch's values.
             const size_t from = (s == 0 ? 0 : s - 1) * kStretch, to = std::min(n, (s + 2) * kStretch);
-            scale = RepeatedStep(values, from, to);
-            if (scale == 0) scale = quantum;
+            residuals.clear();
+            for (size_t i = from; i < to; ++i) {
+                const double r = std::fabs(values[i] - reference[i]);
+                if (r > 0) residuals.push_back(r);
+            }
+            if (residuals.size() >= kEnoughMoves) {
+                scale = kMadToSigma * Median(residuals);
+            } else {
+                scale = RepeatedStep(values, from, to);
+                if (scale == 0) scale = quantum;
+            }
         }
         const double limit = sensitivity * scale;
         for (size_t i = s * kStretch; i < std::min(n, (s + 1) * kStretch); ++i) {

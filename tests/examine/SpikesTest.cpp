@@ -72,6 +72,15 @@ TEST(FindSpikes, WhatIsListedAndWhatIsNot)
         cases.push_back({"quantised: ten steps listed", spiked, {2001}, 1});
     }
     {
+        // A logger holding noisy readings for runs of 5 to 20 samples: most
+        // residuals are 0, and the steps between runs are noise.
+        std::mt19937 rng(8);
+        std::normal_distribution<double> noise(0, 0.1);
+        std::vector<double> v;
+        while (v.size() < 3000) v.insert(v.end(), 5 + rng() % 16, std::round(noise(rng) * 100) / 100);
+        cases.push_back({"held readings", v, {}});
+    }
+    {
         auto v = Noise();
         v.front() += 3, v.back() -= 3;
         cases.push_back({"spikes at data 1 and N", v, {1, 2000}});
