@@ -11,6 +11,11 @@
 #include <string>
 #include <utility>
 
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
+
 namespace trevalon {
 
 ChannelChoice ChooseChannels(bool single, int singleChannel, int rangeItem, int channelCount)
@@ -97,10 +102,92 @@ struct ChunkFacts {
     float greatest = -std::numeric_limits<float>::infinity();
 };
 
+#ifdef __SSE2__
+// The largest magnitude, smallest and greatest value of a column in four
+// lanes, kept apart until the chunk's end. An infinity is let in here and
+// shows in the largest magnitude: the chunk's range is then taken again,
+// leaving it out (a rare case).
+struct Range {
+    __m128 largest = _mm_setzero_ps();
+    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 greatest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+
+    void Add(__m128 x)
+    {
+        largest = _mm_max_ps(largest, _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))));
+        smallest = _mm_min_ps(smallest, x);
+        greatest = _mm_max_ps(greatest, x);
+    }
+    // False when an infinity was let in.
+    bool Into(ChunkFacts& f) const
+    {
+        alignas(16) float big[4], lo[4], hi[4];
+        _mm_store_ps(big, largest);
+        _mm_store_ps(lo, smallest);
+        _mm_store_ps(hi, greatest);
+        for (int k = 0; k < 4; ++k) {
+            if (!(big[k] <= std::numeric_limits<float>::max())) return false;
+            f.largest = std::max(f.largest, big[k]);
+            f.smallest = std::min(f.smallest, lo[k]);
+            f.greatest = std::max(f.greatest, hi[k]);
+        }
+        return true;
+    }
+};
+
+// Four columns of kBlock lines (the block from its column j, rows stride
+// apart) into their arrays at line i0, four by four turned over.
+void TakeFour(const float* block, size_t stride, float* const* into, int i0, Range* ranges)
+{
+    Range r[4] = {ranges[0], ranges[1], ranges[2], ranges[3]};
+    for (int t = 0; t < kBlock; t += 4) {
+        __m128 c0 = _mm_loadu_ps(block + static_cast<size_t>(t) * stride);
+        __m128 c1 = _mm_loadu_ps(block + static_cast<size_t>(t + 1) * stride);
+        __m128 c2 = _mm_loadu_ps(block + static_cast<size_t>(t + 2) * stride);
+        __m128 c3 = _mm_loadu_ps(block + static_cast<size_t>(t + 3) * stride);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        // Straight to memory: a column's values are read again only after
+        // all of them, long out of the cache by then, and a line written
+        // whole need not be read first.
+        _mm_stream_ps(into[0] + i0 + t, c0);
+        _mm_stream_ps(into[1] + i0 + t, c1);
+        _mm_stream_ps(into[2] + i0 + t, c2);
+        _mm_stream_ps(into[3] + i0 + t, c3);
+        r[0].Add(c0);
+        r[1].Add(c1);
+        r[2].Add(c2);
+        r[3].Add(c3);
+    }
+    for (int k = 0; k < 4; ++k) ranges[k] = r[k];
+}
+#endif
+
+// The range of values v[0 .. count − 1] added to f's, an infinite one left out.
+void AddRange(const float* v, int count, ChunkFacts& f)
+{
+    float big = f.largest, lo = f.smallest, hi = f.greatest;
+    for (int t = 0; t < count; ++t) {
+        // An infinite value takes no part in the scale.
+        const float a = std::fabs(v[t]);
+        if (a <= std::numeric_limits<float>::max()) {
+            big = std::max(big, a);
+            lo = std::min(lo, v[t]);
+            hi = std::max(hi, v[t]);
+        }
+    }
+    f.largest = big;
+    f.smallest = lo;
+    f.greatest = hi;
+}
+
 // One thread's buffers for converting lines.
 struct LineConverter {
+    LineReader reader;
     std::vector<float> block;
     std::vector<FieldKind> kinds;
+#ifdef __SSE2__
+    std::vector<Range> ranges;
+#endif
     std::string scratch;  // a line read short, built whole
 
     // Converts the fields of lines begin .. end − 1 of the window (data
@@ -115,6 +202,12 @@ struct LineConverter {
         block.resize(static_cast<size_t>(kBlock) * stride);
         kinds.resize(n);
         std::fill_n(facts, n, ChunkFacts{});
+#ifdef __SSE2__
+        ranges.assign(n, Range{});
+        // Blocks start at multiples of kBlock from a chunk's start.
+        bool aligned = begin % kBlock == 0;
+        for (float* column : into) aligned = aligned && reinterpret_cast<uintptr_t>(column) % 64 == 0;
+#endif
         for (int i0 = begin; i0 < end; i0 += kBlock) {
             const int lines = std::min(kBlock, end - i0);
             for (int t = 0; t < lines; ++t) {
@@ -126,31 +219,36 @@ struct LineConverter {
                     __builtin_prefetch(next + 64);
                 }
                 float* line = block.data() + static_cast<size_t>(t) * stride;
-                if (ReadLineNumbers(data.DataLine(first + i0 + t, scratch), fields, line, kinds.data())) continue;
+                if (reader.Read(data.DataLine(first + i0 + t, scratch), fields, line, kinds.data())) continue;
                 for (size_t j = 0; j < n; ++j) {
                     if (kinds[j] == FieldKind::Bad && facts[j].firstBad < 0) facts[j].firstBad = i0 + t;
                     if (kinds[j] == FieldKind::Empty && facts[j].firstEmpty < 0) facts[j].firstEmpty = i0 + t;
                 }
             }
-            for (size_t j = 0; j < n; ++j) {
+            size_t j = 0;
+#ifdef __SSE2__
+            if (lines == kBlock && aligned)
+                for (; j + 4 <= n; j += 4) TakeFour(block.data() + j, stride, &into[j], i0, &ranges[j]);
+#endif
+            for (; j < n; ++j) {
                 float* out = into[j] + i0;
-                float big = facts[j].largest, lo = facts[j].smallest, hi = facts[j].greatest;
-                for (int t = 0; t < lines; ++t) {
-                    const float v = block[static_cast<size_t>(t) * stride + j];
-                    out[t] = v;
-                    // An infinite value takes no part in the scale.
-                    const float a = std::fabs(v);
-                    if (a <= std::numeric_limits<float>::max()) {
-                        big = std::max(big, a);
-                        lo = std::min(lo, v);
-                        hi = std::max(hi, v);
-                    }
-                }
-                facts[j].largest = big;
-                facts[j].smallest = lo;
-                facts[j].greatest = hi;
+                for (int t = 0; t < lines; ++t) out[t] = block[static_cast<size_t>(t) * stride + j];
+                AddRange(out, lines, facts[j]);
             }
         }
+#ifdef __SSE2__
+        _mm_sfence();  // the values streamed out are there for all threads
+        for (size_t j = 0; j < n; ++j) {
+            ChunkFacts f = facts[j];
+            if (ranges[j].Into(f)) {
+                facts[j] = f;
+            } else {
+                // Whole blocks went by Range: their values again, one by one.
+                const int whole = begin + (end - begin) / kBlock * kBlock;
+                AddRange(into[j] + begin, whole - begin, facts[j]);
+            }
+        }
+#endif
     }
 };
 
@@ -185,15 +283,18 @@ bool WindowNumbers::Prepare(const TMeasureSet& data, int first, int count, int c
         pending.push_back({channel, asCommon, nullptr, true});
     }
     if (pending.empty()) return true;
+    // Each column starts on a cache line: its blocks of values are written
+    // whole lines at a time, past the cache.
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+    const size_t room = (bytes + 63) / 64 * 64;
     const size_t fresh = pending.size() - std::min(pending.size(), spare.size());
-    const auto block = fresh ? std::make_shared<Bytes>(fresh * bytes) : nullptr;
+    const auto block = fresh ? std::make_shared<Bytes>(fresh * room) : nullptr;
     size_t next = 0;
     for (Reading& r : pending) {
         Column& c = columns_[r.channel];
         if (spare.empty()) {
             c.share = std::make_unique<Share>(block, next, bytes);
-            next += bytes;
+            next += room;
         } else {
             c.share = std::move(spare.back());
             spare.pop_back();
