@@ -121,6 +121,7 @@ bool ReadPlain(std::string_view line, std::span<const int> fields, float* values
 // --- Four fields at a time: processors with AVX2 -----------------------------
 #ifdef TREVALON_WIDE_READING
 #define TREVALON_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+#define TREVALON_AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
 
 std::atomic<bool> wideReading{true};
 
@@ -137,7 +138,7 @@ bool HasAvx2()
 // mantissa and the same division as ScanPlainDecimal's, so the same
 // number. Returns a bit for each field that is not of that form (its
 // number is then not given).
-TREVALON_AVX2 [[gnu::always_inline]] inline unsigned FourShortDecimals(__m256i words, __m256i lengths, __m128& numbers)
+TREVALON_AVX2_INLINE unsigned FourShortDecimals(__m256i words, __m256i lengths, __m128& numbers)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi64x(1);
@@ -191,7 +192,7 @@ TREVALON_AVX2 [[gnu::always_inline]] inline unsigned FourShortDecimals(__m256i w
 }
 
 // The 8 bytes at p + at[i] in lane i (loads, not a gather, which is slow).
-TREVALON_AVX2 [[gnu::always_inline]] inline __m256i Words(const char* p, __m128i at)
+TREVALON_AVX2_INLINE __m256i Words(const char* p, __m128i at)
 {
     const auto word = [p](uint32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)); };
     const __m128i low = _mm_unpacklo_epi64(word(static_cast<uint32_t>(_mm_cvtsi128_si32(at))),
@@ -202,7 +203,7 @@ TREVALON_AVX2 [[gnu::always_inline]] inline __m256i Words(const char* p, __m128i
 }
 
 // Bit i set where byte i of the 64 at p is a comma.
-TREVALON_AVX2 [[gnu::always_inline]] inline uint64_t CommaMask(const char* p)
+TREVALON_AVX2_INLINE uint64_t CommaMask(const char* p)
 {
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
