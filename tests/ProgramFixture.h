@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "app/UOpen.h"
 #include "editor/UDatalist.h"
+#include "toolkit/Settings.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,10 +33,17 @@ inline std::string RecordText(int channels, int data, const std::function<std::s
     return out;
 }
 
-// A test's program keeps its journals in a folder of its own.
+// A test's program keeps its journals and settings in a folder of its own.
 struct StateFolder {
     TempDir dir;
-    StateFolder() { ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1); }
+    QString before = SettingsFile();
+    StateFolder()
+    {
+        ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+        SetSettingsFile(QString::fromStdString(Settings()));
+    }
+    ~StateFolder() { SetSettingsFile(before); }
+    std::string Settings() const { return dir.path() + "/trevalon.conf"; }
     std::string Journals() const { return dir.path() + "/trevalon"; }
 };
 

@@ -1,7 +1,10 @@
 // Test main for window tests: an offscreen QApplication around the tests.
 #include "toolkit/Fonts.h"
+#include "toolkit/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,14 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     trevalon::InstallFontSubstitutes();
+    // Never the user's settings: a file of this run, gone after it.
+    const QString settings =
+        QDir::tempPath() + "/trevalon-test-settings-" + QString::number(QCoreApplication::applicationPid()) + ".conf";
+    trevalon::SetSettingsFile(settings);
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{settings};
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "app/Artwork.h"
+#include "app/Kept.h"
 #include "app/Recovery.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
@@ -75,6 +76,7 @@ TProgram::TProgram()
 
 TProgram::~TProgram()
 {
+    KeepPlaces(Windows);
     delete Windows.Spikes;
     delete Windows.SimuDel;
     delete Windows.Version;
@@ -86,6 +88,7 @@ TProgram::~TProgram()
 void TProgram::Start(const QString& file)
 {
     TOpen* open = Windows.Open;
+    RestorePlaces(Windows);
     open->show();
     if (!file.isEmpty()) {
         Guard(open, [&] { open->LoadFile(file); });

@@ -1,5 +1,7 @@
 #include "UOpen.h"
 
+#include "app/Kept.h"
+#include "app/UHelp.h"
 #include "app/UOpenTexts.h"
 #include "app/UVersion.h"
 #include "data/Numbers.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdint>
@@ -99,7 +102,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     w_.DataList->Label2->SetText(channels);
     Label6->SetText(channels);
     ShowDataCount();
-    ShowBeside(w_.DataList, this, MyGraph1);
+    ShowDataList();
     Panel1->setEnabled(true);
     data.SetLoaded(true);
     Button3->setEnabled(true);
@@ -119,7 +122,19 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     // The changes left unsaved, made again: the record is modified, the
     // history holds them.
     if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
+    AddRecent(path);
     return true;
+}
+
+void TOpen::ShowDataList()
+{
+    // The controls left of the graph stay in sight whatever the screen.
+    const QPoint client = centralWidget()->mapToGlobal(QPoint(0, 0));
+    const QRect frame = frameGeometry();
+    const QRect controls(frame.topLeft(), QPoint(client.x() + kControlsRight, frame.bottom()));
+    const QRect graph(MyGraph1->mapToGlobal(QPoint(0, 0)), MyGraph1->size());
+    const int narrowest = FrameSize(this, QSize(TDataList::kMinimumClientWidth, 0)).width();
+    ShowBeside(w_.DataList, this, controls, graph, narrowest);
 }
 
 void TOpen::ShowDataCount()
@@ -177,7 +192,63 @@ QString TOpen::HelpPath() const
 
 void TOpen::N7Click()
 {
-    if (!OpenDocument(HelpPath())) Dialogs().Warning(this, T(text::kHelpFailed), T(text::kHelpCaption));
+    const QString page = HelpPath();
+    if (!QFileInfo(page).isFile()) {
+        Dialogs().Warning(this, T(text::kHelpMissing).arg(page), T(text::kHelpCaption));
+        return;
+    }
+    bool opened = false;
+    {
+        const BusyCursor busy;  // a browser may take seconds to come up
+        opened = OpenDocument(page);
+    }
+    if (!opened) help_->ShowPage(page);
+}
+
+// --- Recent records ----------------------------------------------------------
+
+void TOpen::AddRecent(const QString& path)
+{
+    recent_.Add(QFileInfo(path).absoluteFilePath().toStdString());
+    KeepRecentFiles(recent_.Paths());
+    ShowRecent();
+}
+
+void TOpen::OpenRecent(const QString& path)
+{
+    if (!ConfirmLoad()) return;
+    if (!QFileInfo(path).isFile()) {
+        recent_.Remove(path.toStdString());
+        KeepRecentFiles(recent_.Paths());
+        ShowRecent();
+        Dialogs().Warning(this, T(text::kRecentMissing).arg(path), T(text::kReadErrorCaption));
+        return;
+    }
+    LoadFile(path);
+}
+
+void TOpen::ClearRecent()
+{
+    recent_.Clear();
+    KeepRecentFiles(recent_.Paths());
+    ShowRecent();
+}
+
+void TOpen::ShowRecent()
+{
+    RecentMenu->clear();
+    int number = 0;
+    for (const std::string& kept : recent_.Paths()) {
+        const QString path = QString::fromStdString(kept);
+        QString label = path;
+        label.replace("&", "&&");
+        QAction* item = RecentMenu->addAction(QString("&%1 %2").arg(++number).arg(label));
+        connect(item, &QAction::triggered, this, [this, path] { Guard(this, [&] { OpenRecent(path); }); });
+    }
+    if (recent_.Paths().empty()) RecentMenu->addAction(T(text::kMenuNoRecent))->setEnabled(false);
+    RecentMenu->addSeparator();
+    RecentMenu->addAction(ClearRecentItem);
+    ClearRecentItem->setEnabled(!recent_.Paths().empty());
 }
 
 void TOpen::N8Click()

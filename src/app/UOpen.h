@@ -2,6 +2,7 @@
 // The main window: loading, exit, help, the About box, channel and step
 // selection, paging and the graph.
 
+#include "app/RecentFiles.h"
 #include "app/Recovery.h"
 #include "app/StepWindow.h"
 #include "app/Windows.h"
@@ -24,6 +25,7 @@ class QPushButton;
 
 namespace trevalon {
 
+class THelp;
 class THistoryActions;
 class TLabel;
 class TMyGraph;
@@ -91,6 +93,11 @@ public:
     QAction* N5001;
     QAction* N10001;
     QAction* N25001;
+    // "最近使ったファイル" under "ファイル", and its item that clears it.
+    QMenu* RecentMenu;
+    QAction* ClearRecentItem;
+    // Ctrl+S: the data table window's "保存" from the main window too.
+    QAction* SaveShortcut;
     QMenu* N6;
     QAction* N7;
     QAction* N8;
@@ -122,6 +129,17 @@ public:
     void N7Click();
     void N8Click();
     void Button3Click();
+    // A record of the recent list: loaded when it is there, else taken
+    // off the list after saying so.
+    void OpenRecent(const QString& path);
+    void ClearRecent();
+    const TRecentFiles& Recent() const { return recent_; }
+    // The help page in the program's own window (where no browser starts).
+    THelp* HelpWindow() const { return help_; }
+    // Shows the data table window; the first time beside this one.
+    void ShowDataList();
+    // The controls' right edge in the client area: kept in sight.
+    static constexpr int kControlsRight = 254;
     // False when the user cancelled the drawing at its progress box.
     bool DrawStepWindow();
     void Button5Click();
@@ -223,7 +241,12 @@ private:
     };
     void RestoreDrawing();
 
+    void AddRecent(const QString& path);
+    void ShowRecent();
+
     TWindows& w_;
+    THelp* help_ = nullptr;
+    TRecentFiles recent_;
     bool closing_ = false;
     // Rows deleted or put back since the step window's arrays were drawn.
     TRowMoves movesSinceDrawn_;

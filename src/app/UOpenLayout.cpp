@@ -1,6 +1,8 @@
 #include "UOpen.h"
 
 #include "app/Artwork.h"
+#include "app/Kept.h"
+#include "app/UHelp.h"
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
 #include "editor/HistoryActions.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QAction>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -60,13 +64,31 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     w_.Data->FillColourTable();
     Image1->SetPicture(LegendPicture(w_.Data->ColourTable()));
     w_.Session->AddListener(this);
+    help_ = new THelp(this);
+    recent_ = TRecentFiles(KeptRecentFiles());
+    ShowRecent();
 }
 
 void TOpen::BuildMenu()
 {
     N1 = menuBar()->addMenu(T(text::kMenuFile));
     N3 = N1->addAction(T(text::kMenuOpen));
+    RecentMenu = N1->addMenu(T(text::kMenuRecent));
+    ClearRecentItem = new QAction(T(text::kMenuClearRecent), this);
+    Bind(ClearRecentItem, &QAction::triggered, this, &TOpen::ClearRecent);
     N2 = N1->addAction(T(text::kMenuExit));
+    // The keys work from every window of the program.
+    N3->setShortcut(QKeySequence::Open);
+    N2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* item : {N3, N2}) item->setShortcutContext(Qt::ApplicationShortcut);
+    SaveShortcut = new QAction(this);
+    SaveShortcut->setShortcut(QKeySequence::Save);
+    addAction(SaveShortcut);
+    connect(SaveShortcut, &QAction::triggered, this, [this] {
+        Guard(this, [&] {
+            if (w_.DataList->Button2->isEnabled()) w_.DataList->Button2Click();
+        });
+    });
     N4 = menuBar()->addMenu(T(text::kMenuEdit));
     N5 = N4->addMenu(T(text::kMenuStep));
     // Plain checkable items, not an exclusive group: a group would show
@@ -104,6 +126,8 @@ void TOpen::BuildMenu()
     Bind(WholeViewItem, &QAction::triggered, this, &TOpen::WholeView);
     N6 = menuBar()->addMenu(T(text::kMenuHelp));
     N7 = N6->addAction(T(text::kMenuHowTo));
+    N7->setShortcut(QKeySequence(Qt::Key_F1));
+    N7->setShortcutContext(Qt::ApplicationShortcut);
     N8 = N6->addAction(T(text::kMenuVersion));
     Bind(N3, &QAction::triggered, this, &TOpen::LoadRecord);
     Bind(N2, &QAction::triggered, this, &TOpen::ExitProgram);

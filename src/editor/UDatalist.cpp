@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
 #include <cstdint>
@@ -126,10 +127,15 @@ TDataList::TDataList(TEditSession& session)
     });
     // The menu bar above the window's own area, which keeps its size.
     BuildMenu();
-    auto* client = new QWidget(this);
-    client->setGeometry(0, MenuBar->sizeHint().height(), 887, 642);
-    BuildControls(client);
-    setFixedSize(887, 642 + client->y());  // 895 × 676 with its frame, and the menu bar
+    client_ = new QWidget(this);
+    client_->setGeometry(0, MenuBar->sizeHint().height(), kClientWidth, kClientHeight);
+    BuildControls(client_);
+    for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        laidOut_.push_back({child, child->geometry()});
+    // 895 × 676 with its frame and the menu bar; it may grow, and narrow
+    // down to where every control still shows.
+    resize(kClientWidth, kClientHeight + client_->y());
+    setMinimumSize(kMinimumClientWidth, kClientHeight + client_->y());
     session_.AddListener(this);
     // FormCreate.
     State.interpolationPicking = false;
@@ -146,7 +152,16 @@ void TDataList::BuildMenu()
     EditMenu = MenuBar->addMenu(T(text::kMenuEdit));
     historyActions_ = new THistoryActions(session_, EditMenu, this, [this] { UndoClick(); }, [this] { RedoClick(); },
                                           [this] { HistoryClick(); });
-    MenuBar->setGeometry(0, 0, 887, MenuBar->sizeHint().height());
+    MenuBar->setGeometry(0, 0, kClientWidth, MenuBar->sizeHint().height());
+    // Ctrl+S: "保存", the caption unchanged.
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence::Save);
+    addAction(save);
+    connect(save, &QAction::triggered, this, [this] {
+        Guard(this, [&] {
+            if (Button2->isEnabled()) Button2Click();
+        });
+    });
     historyWindow_ = new THistoryWindow(session_, this);
     historyWindow_->refresh = [this] {
         if (Links.refresh) Links.refresh();
@@ -337,6 +352,33 @@ void TDataList::SpikesClick()
 }
 
 void TDataList::Button4Click() { hide(); }
+
+void TDataList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int menu = MenuBar->height();
+    MenuBar->setGeometry(0, 0, width(), menu);
+    client_->setGeometry(0, menu, width(), height() - menu);
+    // The grid takes the room; what is below it keeps its place under it,
+    // the jump box stays at the right edge. Narrower than laid out, the
+    // save button moves under the row deletion.
+    const int dx = client_->width() - kClientWidth;
+    const int dy = client_->height() - kClientHeight;
+    const int gridBottom = StringGrid1->y();
+    for (const auto& [widget, at] : laidOut_) {
+        QRect r = at;
+        if (widget == StringGrid1) {
+            r.setSize(at.size() + QSize(dx, dy));
+        } else if (at.y() > gridBottom) {
+            r.translate(0, dy);
+            if (dx < 0 && widget == Button2) r.moveTopLeft(QPoint(Button3->x(), 608 + dy));  // the undo row
+            if (dx < 0 && widget == Label5) r.translate(std::max(dx, Button3->x() - at.x()), 0);
+        } else if (widget == Label6 || widget == Edit3) {
+            r.translate(dx, 0);
+        }
+        widget->setGeometry(r);
+    }
+}
 void TDataList::Label5Click() { Label5->SetText(""); }
 
 void TDataList::Edit3Change()

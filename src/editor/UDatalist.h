@@ -7,6 +7,8 @@
 
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -122,11 +124,20 @@ public:
     int CurrentChannel() const;
     int CurrentData() const;
 
+    // The inside as laid out, and the narrowest that shows every control.
+    static constexpr int kClientWidth = 887;
+    static constexpr int kClientHeight = 642;
+    static constexpr int kMinimumClientWidth = 756;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls(QWidget* client);
+    QWidget* client_ = nullptr;
+    // Every control's place at the laid-out size.
+    std::vector<std::pair<QWidget*, QRect>> laidOut_;
     void BuildMenu();
     // The session's notices.
     void BeforeChange(const TChange& change) override;

@@ -1,7 +1,9 @@
 #pragma once
-// Where a secondary window opens: beside the main window when the screen
-// has room, so the main window's graph stays in sight.
+// Where the main window and the data table window open: side by side when
+// the screen has room, else with the main window's controls in sight and as
+// much of its graph as the screen allows.
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -10,17 +12,31 @@ class QWidget;
 
 namespace trevalon {
 
-// The top-left corner for a window frame of the given size, inside screen:
-// the first of right of, below, left of and above the main window's frame
-// where it covers none of the main window (level with its top or left edge
-// where the screen allows). Else the place that covers least of keep (a
-// part of the main window that should stay in sight): beside keep, or at
-// the screen's edge next to it; cascaded from the main window's corner by
-// cascade pixels when no such place covers less of keep than that.
-QPoint PlaceBeside(const QRect& screen, const QRect& main, const QRect& keep, const QSize& size, int cascade);
+// The main window's frame corner at start: the pair of frames centred
+// where the screen is wide enough for both side by side, else at the
+// screen's left edge (the most room for the table right of the controls);
+// vertically centred.
+QPoint MainPlace(const QRect& screen, const QSize& main, const QSize& table);
 
-// Shows window. The first time, it is placed by PlaceBeside next to main,
-// keeping keep (a child of main) uncovered; later it opens where it was.
-void ShowBeside(QWidget* window, QWidget* main, QWidget* keep);
+// The table window's frame, inside screen: the first of right of, below,
+// left of and above the main window's frame where it covers none of it.
+// Else, level with it, a place covering none of panel (the main window's
+// controls), narrowed down to minWidth where that helps: the least of graph
+// hidden, then the least of the main window, then the widest. Else, on a
+// screen too small even for that, cascaded from the main window's corner.
+QRect PlaceTable(const QRect& screen, const QRect& main, const QRect& panel, const QRect& graph, const QSize& size,
+                 int minWidth, int cascade);
+
+// A kept frame is used again only when its title bar lies on a screen.
+bool OnSomeScreen(const QRect& frame, const QList<QRect>& screens);
+
+// The frame a window of this inside size gets from the window manager, as
+// the main window's shows it (an estimate before anything is shown).
+QSize FrameSize(const QWidget* main, const QSize& inside);
+
+// Shows window. The first time, unless it has been moved to a kept place,
+// it is placed by PlaceTable beside main with panel and graph (global
+// rectangles) in sight; later it opens where it was.
+void ShowBeside(QWidget* window, QWidget* main, const QRect& panel, const QRect& graph, int minWidth);
 
 }  // namespace trevalon

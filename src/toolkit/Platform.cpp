@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace trevalon {
 
@@ -28,8 +29,33 @@ bool OpenDocument(const QString& path)
     if (documentOpener) return documentOpener(path);
     // Starting the desktop's opener is no success yet: it may find nothing
     // to open the page with, which only its exit status tells.
-    return QFileInfo(path).isFile() && RunOpener("xdg-open", {path});
+    return QFileInfo(path).isFile() && BrowserAvailable() && RunOpener("xdg-open", {path});
 }
+
+bool BrowserAvailable()
+{
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty()) return false;
+    // Where xdg-open looks on a desktop of its own (a web page's default
+    // application) and on a bare window manager ($BROWSER, then the usual
+    // browsers); without any it fails only after trying them all.
+    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    for (const char* browser : {"x-www-browser", "firefox", "firefox-esr", "chromium", "chromium-browser",
+                                "google-chrome", "epiphany", "epiphany-browser", "konqueror", "falkon", "midori"})
+        if (!QStandardPaths::findExecutable(browser).isEmpty()) return true;
+    QProcess query;
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.start("xdg-mime", {"query", "default", "text/html"});
+    if (!query.waitForStarted()) return false;
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;  // slow to answer: let xdg-open itself tell
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 bool RunOpener(const QString& program, const QStringList& arguments, int settleMs)
 {

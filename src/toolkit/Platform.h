@@ -15,8 +15,19 @@ void Beep();
 int BeepCount();
 
 // Opens a document with the desktop's default application; false when it
-// cannot be opened.
+// cannot be opened (at once when the desktop has no browser to start).
 bool OpenDocument(const QString& path);
+// Whether the desktop's opener exists and has a browser for a web page.
+bool BrowserAvailable();
+
+// The busy pointer over every window while it lives.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 // Runs the program that opens documents with arguments and waits for it at
 // most settleMs: true when it ends successfully, or is still running then
 // (it has started a viewer that stays; it is left to run); false when it

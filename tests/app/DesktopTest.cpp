@@ -192,53 +192,84 @@ TEST_F(DropTest, RefusesAnythingButOneLocalFile)
 
 // --- Where the data table window opens --------------------------------------------
 
+// The main window's frame is 766 × 620 with its controls in the left 259
+// columns and the graph at 268,82 457 × 457 inside it; the data table
+// window's frame is 895 × 676, and works down to 764 wide.
+const QSize kMain(766, 620);
+const QSize kList(895, 676);
+constexpr int kNarrowest = 764;
+QRect Controls(const QRect& main) { return QRect(main.topLeft(), QSize(259, main.height())); }
+QRect Graph(const QRect& main) { return QRect(main.topLeft() + QPoint(268, 82), QSize(457, 457)); }
+
 struct PlaceCase {
     const char* name;
     QRect screen;
-    QRect main;
-    QPoint expected;
+    QPoint main;    // where the main window starts (checked when it starts there)
+    bool starts;    // whether MainPlace puts it there
+    QRect expected; // the table's frame
 };
-
-// The main window's frame is 766 × 620 with the graph at 268,82 457 × 457
-// inside it; the data table window's frame is 895 × 676.
-const QSize kList(895, 676);
-QRect Graph(const QRect& main) { return QRect(main.topLeft() + QPoint(268, 82), QSize(457, 457)); }
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PlacementTest, PutsTheWindowWhereTheGraphStaysVisible)
+TEST_P(PlacementTest, TableBesideOrClearOfTheControls)
 {
     const PlaceCase& c = GetParam();
-    const QPoint at = PlaceBeside(c.screen, c.main, Graph(c.main), kList, 30);
-    EXPECT_EQ(at, c.expected);
-    const QRect placed(at, kList);
-    EXPECT_TRUE(c.screen.contains(placed) || c.screen.width() < kList.width());
+    if (c.starts) {
+        EXPECT_EQ(MainPlace(c.screen, kMain, kList), c.main);
+    }
+    const QRect main(c.main, kMain);
+    const QRect placed = PlaceTable(c.screen, main, Controls(main), Graph(main), kList, kNarrowest, 30);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(c.screen.contains(placed));
+    if (std::string(c.name) != "CascadedOnASmallScreen") {
+        EXPECT_FALSE(placed.intersects(Controls(main)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, PlacementTest,
     ::testing::Values(
-        // Room on the right of a centred main window.
-        PlaceCase{"RightOfTheMainWindow", {0, 0, 2560, 1440}, {897, 410, 766, 620}, {1663, 410}},
-        // Near the bottom: moved up to stay on the screen.
-        PlaceCase{"RightAndUpFromTheBottom", {0, 0, 2560, 1440}, {897, 1000, 766, 440}, {1663, 764}},
-        // A second screen and a top panel: its own coordinates.
-        PlaceCase{"RightOnASecondScreen", {2560, 32, 2560, 1408}, {2600, 32, 766, 620}, {3366, 32}},
-        PlaceCase{"BelowOnATallScreen", {0, 0, 1080, 1920}, {157, 100, 766, 620}, {157, 720}},
-        PlaceCase{"LeftOfTheMainWindow", {0, 0, 1920, 1080}, {1100, 200, 766, 620}, {205, 200}},
-        // No room beside the main window; room beside its graph.
-        PlaceCase{"LeftOfTheGraph", {0, 0, 1920, 1080}, {700, 200, 766, 620}, {73, 200}},
-        // A full-HD screen with the main window centred: no room beside
-        // either; the screen's left edge hides 50 columns of the graph.
-        PlaceCase{"LeftEdgeOnFullHd", {0, 0, 1920, 1080}, {577, 230, 766, 620}, {0, 230}},
-        // The left edge still hides less than cascading would.
-        PlaceCase{"LeftEdgeOnALaptop", {0, 0, 1366, 768}, {300, 74, 766, 620}, {0, 74}},
-        // Every place hides all of the graph.
-        PlaceCase{"CascadedInsideASmallScreen", {0, 0, 800, 600}, {17, 0, 766, 620}, {0, 0}},
-        PlaceCase{"CascadedOnASmallScreen", {0, 0, 1000, 700}, {100, 40, 766, 620}, {105, 24}}),
+        // Room for both: the pair centred, the table right of the main window.
+        PlaceCase{"FullHdSideBySide", {0, 0, 1920, 1080}, {129, 230}, true, {895, 230, 895, 676}},
+        PlaceCase{"WideScreen", {0, 0, 2560, 1440}, {449, 410}, true, {1215, 410, 895, 676}},
+        // 34 columns short: the main window at the left edge, the table a
+        // little narrower beside it, hiding nothing.
+        PlaceCase{"Wide1600", {0, 0, 1600, 1000}, {0, 190}, true, {766, 190, 834, 676}},
+        // A laptop: the table at the right edge hides the graph's right half.
+        PlaceCase{"Laptop1366", {0, 0, 1366, 768}, {0, 74}, true, {471, 74, 895, 676}},
+        // Just room right of the controls, the table at its narrowest.
+        PlaceCase{"Small1024", {0, 0, 1024, 768}, {0, 74}, true, {259, 74, 765, 676}},
+        // A second screen with a top panel: its own coordinates.
+        PlaceCase{"SecondScreen", {1920, 32, 1280, 992}, {2000, 100}, false, {2305, 100, 895, 676}},
+        PlaceCase{"RightOnASecondScreen", {2560, 32, 2560, 1408}, {2600, 32}, false, {3366, 32, 895, 676}},
+        // Moved by the user: below on a tall screen, left when that is where
+        // the room is, left of the controls when only that hides nothing.
+        PlaceCase{"BelowOnATallScreen", {0, 0, 1080, 1920}, {157, 100}, false, {157, 720, 895, 676}},
+        PlaceCase{"LeftOfTheMainWindow", {0, 0, 1920, 1080}, {1100, 200}, false, {205, 200, 895, 676}},
+        PlaceCase{"LeftOfTheControls", {0, 0, 1920, 1080}, {780, 200}, false, {0, 200, 780, 676}},
+        // Too small for the table anywhere clear of the controls: cascaded.
+        PlaceCase{"CascadedOnASmallScreen", {0, 0, 1000, 700}, {100, 40}, false, {105, 24, 895, 676}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A kept place is used again only with its title bar on a screen.
+TEST(KeptPlaceTest, OnlyWithItsTitleBarOnAScreen)
+{
+    const QList<QRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const struct {
+        const char* name;
+        QRect frame;
+        bool usable;
+    } cases[] = {{"on the first", {100, 100, 766, 620}, true},
+                 {"on the second", {2200, 300, 766, 620}, true},
+                 {"across both", {1500, 100, 766, 620}, true},
+                 {"mostly off the right edge", {3150, 100, 766, 620}, false},
+                 {"title above the top", {100, -10, 766, 620}, false},
+                 {"below the second screen's bottom", {2200, 1050, 766, 620}, false},
+                 {"where a third screen was", {3300, 0, 766, 620}, false}};
+    for (const auto& c : cases) EXPECT_EQ(OnSomeScreen(c.frame, two), c.usable) << c.name;
+}
 
 using ListPlacementTest = ProgramTest;
 

@@ -12,10 +12,12 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
+#include "toolkit/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +70,9 @@ int main(int argc, char* argv[])
     // The journal of the shots' changes: not among the user's.
     const QString state = QDir::tempPath() + "/trevalon-shots-state";
     qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    // Nor the user's window places and recent records.
+    QFile::remove(state + "/settings.conf");
+    SetSettingsFile(state + "/settings.conf");
     QDir().mkpath(dir);
     ScriptedDialogs dialogs;
     dialogs.record = argc > 2 ? argv[2] : "samples/sample-12ch.csv";
