@@ -8,9 +8,18 @@
 #include "toolkit/DataFiles.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Placement.h"
+#include "toolkit/Platform.h"
+#include "toolkit/Settings.h"
+#include "app/Kept.h"
+#include "app/UOpen.h"
 #include "toolkit/Translations.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -289,6 +298,161 @@ TEST_F(ListPlacementTest, FirstLoadKeepsTheGraphVisibleLaterLoadsKeepThePlace)
     LoadSimple(3, 10);
     EXPECT_TRUE(list.isVisible());
     EXPECT_EQ(list.pos(), QPoint(1500, 100));
+}
+
+// --- Places kept between runs -----------------------------------------------------
+
+TEST(KeptPlacesTest, BothWindowsComeBackWhereTheyWereUnlessOffEveryScreen)
+{
+    const test::StateFolder state;
+    test::FakeDialogs dialogs;
+    QRect table;
+    QPoint main;
+    {
+        TProgram program;
+        program.Start({});
+        TOpen& open = *program.Windows.Open;
+        open.move(300, 200);
+        TDataList& list = *program.Windows.DataList;
+        list.resize(1000, 720);
+        list.move(1200, 150);
+        list.show();
+        main = open.pos();
+        table = QRect(list.pos(), list.size());
+    }
+    {
+        TProgram program;
+        program.Start({});
+        EXPECT_EQ(program.Windows.Open->pos(), main);
+        TDataList& list = *program.Windows.DataList;
+        EXPECT_EQ(QRect(list.pos(), list.size()), table);
+    }
+    // A screen that is gone: the main window where the table fits beside it,
+    // the table placed beside it on the first load.
+    {
+        const std::unique_ptr<QSettings> settings = OpenSettings();
+        settings->setValue("places/main", QPoint(9000, 100));
+        settings->setValue("places/table", QPoint(100, 5000));
+    }
+    TProgram program;
+    program.Start({});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TOpen& open = *program.Windows.Open;
+    EXPECT_NE(open.pos(), QPoint(9000, 100));
+    EXPECT_TRUE(screen.contains(open.frameGeometry()));
+    EXPECT_FALSE(program.Windows.DataList->testAttribute(Qt::WA_Moved));
+}
+
+// --- Recent records -------------------------------------------------------------------
+
+using RecentRecordsTest = ProgramTest;
+
+QStringList MenuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* item : menu->actions()) texts << (item->isSeparator() ? "-" : item->text());
+    return texts;
+}
+
+TEST_F(RecentRecordsTest, NewestFirstKeptAndAMissingOneTakenOff)
+{
+    EXPECT_EQ(MenuTexts(open.RecentMenu), (QStringList{"（なし）", "-", "一覧を消去"}));
+    EXPECT_FALSE(open.ClearRecentItem->isEnabled());
+    const QString a = QString::fromStdString(dir.Write("a.csv", Simple(2, 3)));
+    const QString b = QString::fromStdString(dir.Write("b&c.csv", Simple(2, 3)));
+    for (const QString& path : {a, b, a}) {
+        dialogs.files.push_back(path);
+        open.LoadRecord();
+    }
+    EXPECT_EQ(MenuTexts(open.RecentMenu), (QStringList{"&1 " + a, "&2 " + QString(b).replace("&", "&&"), "-", "一覧を消去"}));
+    EXPECT_EQ(open.Recent().Paths(), (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+    EXPECT_EQ(KeptRecentFiles(), open.Recent().Paths());
+
+    // The item loads its record.
+    open.RecentMenu->actions()[1]->trigger();
+    EXPECT_EQ(open.Label4->text(), b);
+    EXPECT_EQ(open.Recent().Paths().front(), b.toStdString());
+
+    // Gone from the disk: said, and off the list (and off the kept one).
+    QFile::remove(a);
+    dialogs.shown.clear();
+    open.RecentMenu->actions()[1]->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{"warning|データファイル読み込みエラー|データファイル " + a +
+                                         " が見つかりません．\n最近使ったファイルの一覧から外します．"});
+    EXPECT_EQ(open.Label4->text(), b);
+    EXPECT_EQ(KeptRecentFiles(), (std::vector<std::string>{b.toStdString()}));
+
+    open.ClearRecentItem->trigger();
+    EXPECT_EQ(MenuTexts(open.RecentMenu), (QStringList{"（なし）", "-", "一覧を消去"}));
+    EXPECT_TRUE(KeptRecentFiles().empty());
+}
+
+// --- Shortcuts --------------------------------------------------------------------------
+
+using ShortcutTest = ProgramTest;
+
+TEST_F(ShortcutTest, KeysOpenSaveExitAndHelpFromEitherWindow)
+{
+    open.show();
+    LoadSimple(2, 5);
+    bool helpAsked = false;
+    SetDocumentOpener([&](const QString&) { return helpAsked = true; });
+    open.StartupDirectory = QString::fromStdString(dir.path());
+    QDir().mkpath(open.StartupDirectory + "/help");
+    dir.Write("help/trevalon_readme.htm", "<html></html>");
+    for (QWidget* window : {static_cast<QWidget*>(&open), static_cast<QWidget*>(&list)}) {
+        SCOPED_TRACE(window == &open ? "main window" : "data table window");
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        dialogs.shown.clear();
+        helpAsked = false;
+        QTest::keyClick(window, Qt::Key_F1);
+        EXPECT_TRUE(helpAsked);
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);  // the open dialog, cancelled
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);  // the save dialog, cancelled
+        data.SetModified(true);
+        dialogs.questionAnswers = {false};  // "保存せずに終了しますか？" answered no
+        const int quits = QuitRequests();
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QStringList kinds;
+        for (const QString& shown : dialogs.shown) kinds << shown.section('|', 0, 0);
+        EXPECT_EQ(kinds, (QStringList{"open", "save", "question"}));
+        data.SetModified(false);
+        EXPECT_EQ(QuitRequests(), quits);
+    }
+    SetDocumentOpener({});
+}
+
+// --- The data table window's size -------------------------------------------------------
+
+using TableSizeTest = ProgramTest;
+
+// Every control shows whole, none over another, at the narrowest size and
+// when grown; at the laid-out size each is where it was laid out.
+TEST_F(TableSizeTest, ControlsStayWholeAtEverySize)
+{
+    LoadSimple(3, 50);
+    const QRect saveAt = list.Button2->geometry();
+    for (const QSize size : {list.minimumSize(), QSize(1300, 900), list.minimumSize() + QSize(60, 0)}) {
+        SCOPED_TRACE(size.width());
+        list.resize(size);
+        const QWidget* client = list.Button2->parentWidget();
+        const QList<QWidget*> controls = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* c : controls) {
+            if (!c->isVisibleTo(&list)) continue;
+            EXPECT_TRUE(client->rect().contains(c->geometry())) << c->metaObject()->className();
+            for (const QWidget* other : controls) {
+                if (other == c || !other->isVisibleTo(&list) || !qobject_cast<const QAbstractButton*>(c) ||
+                    !qobject_cast<const QAbstractButton*>(other))
+                    continue;
+                EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                    << c->metaObject()->className() << " " << other->metaObject()->className();
+            }
+        }
+        EXPECT_EQ(list.StringGrid1->width(), size.width() - 62);
+    }
+    list.resize(TDataList::kClientWidth, list.minimumHeight());
+    EXPECT_EQ(list.Button2->geometry(), saveAt);
 }
 
 // --- The help page -------------------------------------------------------------
