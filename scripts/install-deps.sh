@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build make pkg-config ccache
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fontconfig
   xdg-utils xvfb xauth

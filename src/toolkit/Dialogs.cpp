@@ -1,7 +1,14 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QSplitter>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,13 +45,16 @@ public:
     {
         QMessageBox::critical(parent, QApplication::applicationName(), text, QMessageBox::Ok);
     }
-    QString OpenFile(QWidget* parent, const QString& filter) override
-    {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-    }
+    QString OpenFile(QWidget* parent, const QString& filter) override { return Run(FileDialog(parent, false, filter, {})); }
     QString SaveFile(QWidget* parent, const QString& filter, const QString& proposed) override
     {
-        return QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
+        return Run(FileDialog(parent, true, filter, proposed));
+    }
+
+private:
+    static QString Run(const std::unique_ptr<QFileDialog>& dialog)
+    {
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     }
 };
 
@@ -52,7 +62,45 @@ RealDialogs realDialogs;
 IDialogs* current = &realDialogs;
 int quitRequests = 0;
 
+// The modified time in Japanese form; the file system model gives it in
+// the system's locale, whatever the program speaks.
+class JapaneseDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == 3) {
+            const QDateTime modified = files->lastModified(mapToSource(index));
+            return QLocale(QLocale::Japanese, QLocale::Japan).toString(modified, QStringLiteral("yyyy/MM/dd H:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QString& filter, const QString& proposed)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters(filter.split(";;"));
+    if (!proposed.isEmpty()) dialog->selectFile(proposed);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setProxyModel(new JapaneseDates(dialog.get()));
+    dialog->resize(840, 480);
+    if (auto* files = dialog->findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        const int widths[] = {270, 80, 150, 140};  // name, size, type, date
+        for (int column = 0; column < 4; ++column) header->resizeSection(column, widths[column]);
+    }
+    // The side bar wide enough for "コンピュータ" and a user's name.
+    if (auto* splitter = dialog->findChild<QSplitter*>("splitter")) splitter->setSizes({150, 690});
+    return dialog;
+}
 
 std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,
                                        const QStringList& choices)

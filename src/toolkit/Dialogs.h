@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -32,6 +33,11 @@ public:
     // The save dialog asks itself before replacing an existing file.
     virtual QString SaveFile(QWidget* parent, const QString& filter, const QString& proposed) = 0;
 };
+
+// The open (AcceptOpen) or save dialog OpenFile and SaveFile show: Qt's
+// own, wholly Japanese (dates in Japanese form) and wide enough for its
+// texts. proposed: the file named at first (save).
+std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QString& filter, const QString& proposed);
 
 // The box Choice shows (for a picture of it).
 std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,

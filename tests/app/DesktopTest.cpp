@@ -16,7 +16,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -495,6 +499,46 @@ TEST(DesktopTextTest, StandardDialogsAndButtonsSpeakJapanese)
     for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
     EXPECT_TRUE(labels.contains("アドレス:")) << labels.join("|").toStdString();       // "Look in:"
     EXPECT_TRUE(labels.contains("ファイル名(&N):")) << labels.join("|").toStdString();  // "File name:"
+}
+
+// The open dialog: Japanese type names and dates (a Japanese locale, not
+// the system's), every text of the list and the side bar whole.
+TEST(DesktopTextTest, FileDialogIsWhollyJapaneseWithItsTextsWhole)
+{
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance()));
+    const TempDir dir;
+    QDir().mkpath(QString::fromStdString(dir.path() + "/フォルダ名"));
+    dir.Write("r.csv", "1\r\n");
+    const std::unique_ptr<QFileDialog> dialog = FileDialog(nullptr, false, "計測データファイル(*.csv);;すべて(*.*)", {});
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_TRUE(view);
+    QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    QTRY_COMPARE(model->rowCount(root), 2);
+    QTRY_VERIFY(!model->index(0, 3, root).data().toString().isEmpty());
+    const QFontMetrics metrics(view->font());
+    QMap<QString, QString> types;
+    for (int row = 0; row < 2; ++row) {
+        const QString name = model->index(row, 0, root).data().toString();
+        types[name] = model->index(row, 2, root).data().toString();
+        const QString date = model->index(row, 3, root).data().toString();
+        EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$").match(date).hasMatch())
+            << date.toStdString();
+        for (int column = 0; column < 4; ++column) {
+            const QString text = model->index(row, column, root).data().toString();
+            EXPECT_LT(metrics.horizontalAdvance(text) + (column == 0 ? 30 : 8), view->header()->sectionSize(column))
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(types.value("フォルダ名"), "フォルダ");
+    // The desktop's name for the type in Japanese, else Qt's.
+    EXPECT_TRUE(types.value("r.csv") == "CSV ドキュメント" || types.value("r.csv") == "csv ファイル")
+        << types.value("r.csv").toStdString();
+    auto* sidebar = dialog->findChild<QListView*>("sidebar");
+    ASSERT_TRUE(sidebar);
+    EXPECT_GT(sidebar->width(), QFontMetrics(sidebar->font()).horizontalAdvance("コンピュータ") + 40);
 }
 
 // The windows' bold fonts: a face of their own in bold, no taller than the

@@ -13,10 +13,12 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
 #include "toolkit/Settings.h"
+#include "toolkit/Translations.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +68,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallTranslations(app);
     const QString dir = argc > 1 ? argv[1] : "shots";
     // The journal of the shots' changes: not among the user's.
     const QString state = QDir::tempPath() + "/trevalon-shots-state";
@@ -203,6 +206,18 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         box->grab().save(dir + "/restore-question.png");
         std::printf("%s\n", (dir + "/restore-question.png").toUtf8().constData());
+    }
+    // The open dialog on the repository's folder.
+    {
+        const std::unique_ptr<QFileDialog> dialog = FileDialog(&open, false, QString::fromUtf8("計測データファイル(*.csv);;すべて(*.*)"), {});
+        dialog->setDirectory(QDir::current());
+        dialog->show();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(25);
+        }
+        dialog->grab().save(dir + "/open-dialog.png");
+        std::printf("%s\n", (dir + "/open-dialog.png").toUtf8().constData());
     }
     SetDialogs(nullptr);
     return 0;
