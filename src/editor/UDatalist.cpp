@@ -257,7 +257,7 @@ void TDataList::BuildControls(QWidget* client)
     connect(StringGrid1->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
         if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
         Guard(this, [&] {
-            PlaceCurrent(row + 1, headerColumn_);
+            PlaceCurrent(row + 1, headerColumn_, false);
             StringGrid1Click();
         });
     });
@@ -395,14 +395,26 @@ void TDataList::MoveToData(int k)
     StringGrid1Click();
 }
 
-void TDataList::PlaceCurrent(int k, int channel)
+void TDataList::PlaceCurrent(int k, int channel, bool jump)
 {
     const QModelIndex target = model_->index(k - 1, channel - 1);
     const bool wasMoving = moving_;
     moving_ = true;
     StringGrid1->setCurrentIndex(target);
     moving_ = wasMoving;
-    StringGrid1->scrollTo(target);
+    if (!jump) {
+        StringGrid1->scrollTo(target);
+        return;
+    }
+    // A jump shows the row whole with a row above and below it; one already
+    // in sight so stays where it is.
+    const QRect row = StringGrid1->visualRect(target);
+    const QRect around = row.adjusted(0, -row.height(), 0, row.height());
+    const QRect sight = StringGrid1->viewport()->rect();
+    if (row.isEmpty() || around.top() < sight.top() || around.bottom() > sight.bottom())
+        StringGrid1->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    else
+        StringGrid1->scrollTo(target);  // the column, when off to the side
 }
 
 void TDataList::PopupAt(const QPoint& at)
@@ -410,7 +422,7 @@ void TDataList::PopupAt(const QPoint& at)
     const QModelIndex clicked = StringGrid1->indexAt(at);
     // The row clicked becomes the current one, so the question names it;
     // that is no click for picking.
-    if (clicked.isValid()) PlaceCurrent(clicked.row() + 1, clicked.column() + 1);
+    if (clicked.isValid()) PlaceCurrent(clicked.row() + 1, clicked.column() + 1, false);
     PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
 }
 

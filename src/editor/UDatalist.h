@@ -150,7 +150,8 @@ private:
     // Stores a typed value; false (after a warning) when it cannot be stored.
     bool CellTyped(int channel, int data, const QString& text);
     // Makes (data k, channel) the current cell without counting a click.
-    void PlaceCurrent(int k, int channel);
+    // jump: shown whole with its neighbours (else scrolled in as little as can be).
+    void PlaceCurrent(int k, int channel, bool jump = true);
     // False, after a warning, when no point of a channel of this record
     // has been picked.
     bool ChannelPicked();

@@ -22,6 +22,10 @@ namespace trevalon {
 
 // Every text of the identical-run window.
 namespace {
+// The value column takes a text of 14 characters whole ("-1.2345678E+10");
+// the window grows by as much to the right.
+constexpr int kWider = 86;
+
 namespace text {
 const char* const kCaption = "連続同一データ削除";
 const char* const kTitle = "連続同一データ削除";
@@ -94,7 +98,7 @@ TSimuDel::TSimuDel(TEditSession& session, TDataList& list)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     setPalette(pal);
-    setFixedSize(470, 336);  // 478 × 370 with its frame
+    setFixedSize(470 + kWider, 336);  // 478 × 370 with its frame, and the wider value column
     BuildControls();
 }
 
@@ -110,7 +114,7 @@ void TSimuDel::BuildControls()
     Label1->setPalette(blue);
     Label3 = PlaceLabel(this, 232, 18, T(text::kListingHeading));
     Label3->setPalette(blue);
-    Button1 = Place<QPushButton>(this, 384, 8, 75, 25, T(text::kClose));
+    Button1 = Place<QPushButton>(this, 384 + kWider, 8, 75, 25, T(text::kClose));
 
     GroupBox1 = Place<QGroupBox>(this, 8, 40, 208, 284, T(text::kConditions));
     Label4 = PlaceLabel(GroupBox1, 10, 26, T(text::kJudgingChannel));
@@ -130,23 +134,23 @@ void TSimuDel::BuildControls()
 
     Label5 = PlaceLabel(this, 228, 40, T(text::kDataNumber));
     Label6 = PlaceLabel(this, 320, 40, T(text::kValue));
-    Label8 = PlaceLabel(this, 382, 40, T(text::kRunNumber));
+    Label8 = PlaceLabel(this, 382 + kWider, 40, T(text::kRunNumber));
     listing_ = new DeletionListModel(this);
-    StringGrid1 = Place<QTableView>(this, 224, 56, 236, 196);
+    StringGrid1 = Place<QTableView>(this, 224, 56, 236 + kWider, 196);
     StringGrid1->setModel(listing_);
     SetUpListing(StringGrid1);
     StringGrid1->setColumnWidth(0, 84);
-    StringGrid1->setColumnWidth(1, 64);
+    StringGrid1->setColumnWidth(1, 64 + kWider);
     StringGrid1->setColumnWidth(2, 64);
 
     Label10 = PlaceLabel(this, 228, 262, T(text::kDeletedCount));
     Label7 = PlaceLabel(this, 240, 282, "0");
     Label11 = PlaceLabel(this, 316, 262, T(text::kRemainingCount));
     Label9 = PlaceLabel(this, 328, 282, "");
-    Button2 = Place<QPushButton>(this, 384, 260, 75, 25, T(text::kDelete));
+    Button2 = Place<QPushButton>(this, 384 + kWider, 260, 75, 25, T(text::kDelete));
     Button2->setToolTip(T(text::kDeleteHint));
     Button2->setEnabled(false);
-    Label12 = PlaceLabel(this, 384, 296, T(text::kDeleted));
+    Label12 = PlaceLabel(this, 384 + kWider, 296, T(text::kDeleted));
     QPalette red = palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label12->setPalette(red);

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
 #include <csignal>
@@ -76,6 +77,30 @@ TEST_F(DataListTest, JumpMovesTheCurrentRowAndCountsAsAClick)
     list.Edit3->setText("12");
     EXPECT_EQ(list.CurrentData(), 12);
     EXPECT_EQ(list.Edit2->text(), "12");
+}
+
+// A jump shows the row whole with its neighbours, wherever the view was;
+// a row already in sight stays where it is.
+TEST_F(DataListTest, AJumpShowsTheRowWholeWithRowsAroundIt)
+{
+    LoadSimple(3, 2000);
+    list.show();
+    QTableView& grid = *list.StringGrid1;
+    const QRect sight = grid.viewport()->rect();
+    auto whole = [&](int k) {
+        const QRect row = grid.visualRect(list.Model()->index(k - 1, 0));
+        return !row.isEmpty() && sight.contains(row);
+    };
+    for (const int k : {300, 1999, 2000, 25, 2, 1, 1000}) {
+        SCOPED_TRACE(k);
+        list.MoveToData(k);
+        EXPECT_TRUE(whole(k));
+        EXPECT_TRUE(k == 1 || whole(k - 1));
+        EXPECT_TRUE(k == 2000 || whole(k + 1));
+    }
+    const int top = grid.verticalScrollBar()->value();
+    list.MoveToData(1002);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), top);
 }
 
 TEST_F(DataListTest, TypedValuesAreStoredAndSetOnlyTheModifiedFlag)

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <climits>
 
@@ -261,6 +263,20 @@ protected:
 };
 
 const QStringList kEmptyListing = {"||"};
+
+// Value texts of up to 14 characters show whole in the listing.
+TEST_F(SimuDelTest, LongValueTextsShowWhole)
+{
+    const QFontMetrics metrics(simu.StringGrid1->font());
+    const int room = simu.StringGrid1->columnWidth(1) - 2 * simu.StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    for (const char* text : {"-1.2345678E+10", "-123456789.012", "-0.00012345678", "12345678901234"})
+        EXPECT_LE(metrics.horizontalAdvance(text), room) << text;
+    const QRect listing = simu.StringGrid1->geometry();
+    EXPECT_LE(simu.StringGrid1->columnWidth(0) + simu.StringGrid1->columnWidth(1) + simu.StringGrid1->columnWidth(2) +
+                  simu.StringGrid1->verticalScrollBar()->sizeHint().width(),
+              listing.width());
+    EXPECT_TRUE(simu.rect().contains(simu.Button1->geometry()));
+}
 
 TEST_F(SimuDelTest, OpeningShowsTheJudgingChannelAndTheCount)
 {
