@@ -22,11 +22,12 @@ QFont PixelFont(const char* family, int pixels, bool bold)
 
 QFont CanvasFont()
 {
-    // The graph keeps the face and the hard pixels it was laid out with.
+    // The graph keeps the face and size it was laid out with; its texts
+    // are smoothed like the rest of the window's.
     QFont font(QStringLiteral("IPAPGothic"));
     font.setFamilies({QStringLiteral("IPAPGothic"), QString::fromUtf8(kPGothic)});
     font.setPixelSize(12);
-    font.setStyleStrategy(QFont::NoAntialias);
+    font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 

@@ -391,7 +391,7 @@ void RasterCanvas::TextOut(int x, int y, const std::string& text)
     const QFontMetrics metrics(font_);
     FillRect(x, y, x + metrics.horizontalAdvance(s), y + metrics.height());
     QPainter painter(&image_);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);  // texts only: lines keep their exact pixels
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(ToRgb(fontColour_)));
     painter.drawText(x, y + metrics.ascent(), s);

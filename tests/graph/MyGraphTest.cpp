@@ -21,13 +21,15 @@ namespace {
 bool Dark(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kBlack; }
 bool White(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kWhite; }
 
-// Columns in [from, to) holding a black pixel in rows [top, bottom).
-std::vector<int> DarkColumns(const RasterCanvas& c, int from, int to, int top, int bottom)
+// Columns in [from, to) holding ink (a pixel not white: texts are smoothed)
+// in rows [top, bottom).
+std::vector<int> InkedColumns(const RasterCanvas& c, int from, int to, int top, int bottom)
 {
     std::vector<int> cols;
+    to = std::min(to, c.Image().width());
     for (int x = from; x < to; ++x) {
         for (int y = top; y < bottom; ++y) {
-            if (Dark(c, x, y)) {
+            if (!White(c, x, y)) {
                 cols.push_back(x);
                 break;
             }
@@ -75,7 +77,7 @@ TEST_F(Frame, LabelsCentredUnderAndRightOfTheirLines)
     const std::pair<int, const char*> labels[] = {{35, "0"}, {97, "5"}, {159, "10"}, {221, "15"}, {283, "20"}};
     for (const auto& [x, text] : labels) {
         const int w = c.TextWidth(text);
-        const auto cols = DarkColumns(c, x - 25, x + 25, 275, 275 + h);
+        const auto cols = InkedColumns(c, x - 25, x + 25, 275, 275 + h);
         ASSERT_FALSE(cols.empty()) << text;
         EXPECT_GE(cols.front(), x - w / 2) << text;
         EXPECT_LT(cols.back(), x - w / 2 + w) << text;
@@ -84,11 +86,26 @@ TEST_F(Frame, LabelsCentredUnderAndRightOfTheirLines)
     const std::pair<int, const char*> vertical[] = {{270, "0"}, {208, "10"}, {146, "20"}, {84, "30"}, {22, "40"}};
     for (const auto& [y, text] : vertical) {
         const int w = c.TextWidth(text);
-        const auto cols = DarkColumns(c, 0, 33, y - h / 2, y - h / 2 + h);
+        const auto cols = InkedColumns(c, 0, 33, y - h / 2, y - h / 2 + h);
         ASSERT_FALSE(cols.empty()) << text;
         EXPECT_GE(cols.front(), 25 - w) << text;
         EXPECT_LT(cols.back(), 25) << text;
     }
+}
+
+// Labels are smoothed (shades between ink and paper); the frame and grid
+// inside the plot keep hard black and white pixels.
+TEST_F(Frame, SmoothLabelsHardLines)
+{
+    graph.DrawWaku();
+    auto shades = [&](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += !Dark(c, x, y) && !White(c, x, y);
+        return count;
+    };
+    EXPECT_GT(shades(0, 275, c.Image().width(), 275 + c.TextHeight("0")), 10);
+    EXPECT_EQ(shades(33, 20, 285, 272), 0);
 }
 
 TEST_F(Frame, TicksWhenSubAxisIsOff)
