@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Renders every window and the chart control offscreen to PNGs in shots/
-# (no display needed): scripts/screenshots.sh [OUTDIR]
+# (no display needed): scripts/screenshots.sh [OUTDIR] [SCALE]
+# SCALE: a screen scale factor (2 for a high-resolution screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
 make -s build >/dev/null
 export QT_QPA_PLATFORM=offscreen
+if [ -n "${2:-}" ]; then export QT_SCALE_FACTOR=$2; fi
 build/tests/screenshots "$out" samples/sample-12ch.csv
 build/tests/graph_demo "$out"
 ls "$out"

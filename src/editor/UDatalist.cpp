@@ -376,7 +376,11 @@ void TDataList::resizeEvent(QResizeEvent* event)
         } else if (widget == Label6 || widget == Edit3) {
             r.translate(dx, 0);
         }
-        widget->setGeometry(r);
+        if (widget == StringGrid1) {
+            widget->setGeometry(r);
+        } else {
+            widget->move(r.topLeft());  // labels keep the size their texts gave them
+        }
     }
 }
 void TDataList::Label5Click() { Label5->SetText(""); }

@@ -454,6 +454,8 @@ TEST_F(TableSizeTest, ControlsStayWholeAtEverySize)
             }
         }
         EXPECT_EQ(list.StringGrid1->width(), size.width() - 62);
+        for (const TLabel* label : {list.Label1, list.Label2, list.Label3})
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
     list.resize(TDataList::kClientWidth, list.minimumHeight());
     EXPECT_EQ(list.Button2->geometry(), saveAt);
