@@ -32,14 +32,16 @@ constexpr size_t kEnoughReadings = 30;
 constexpr double kHeldWide = 0.05;
 // Neighbouring stretches whose estimates differ by more than this factor
 // have the noise level changing between them: their samples are judged by
-// pieces of kPiece samples, those within kPieces pieces of the sample whose
-// level is within kSameLevel of the level over the kLocal samples on
-// either side of it.
+// the pieces of kPiece samples within kPieces pieces whose level is within
+// kSameLevel of the level about the sample, the louder of the kBlocks
+// blocks of kBlock samples before the sample's block and those after.
 constexpr double kAgree = 1.25;
 constexpr size_t kPiece = 100;
-constexpr size_t kPieces = 2;
+constexpr size_t kPieces = 3;
 constexpr double kSameLevel = 2;
-constexpr size_t kLocal = 32;
+constexpr size_t kBlock = 10;
+constexpr size_t kBlocks = 3;
+static_assert(kStretch % kPiece == 0 && kPiece % kBlock == 0);
 // References kept while the stretches about them are judged: three
 // stretches and more.
 constexpr size_t kKept = 4096;
@@ -235,7 +237,8 @@ public:
     Finder(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum)
         : values_(values), sensitivity_(sensitivity), h_(std::max(halfWidth, 0)), quantum_(quantum),
           around_(values, h_), kept_(kKept), stretches_((values.size() + kStretch - 1) / kStretch),
-          scales_(stretches_, 0), samples_(stretches_), repeats_(stretches_)
+          scales_(stretches_, 0), samples_(stretches_), repeats_(stretches_),
+          pieces_((values.size() + kPiece - 1) / kPiece, kNaN)
     {
     }
 
@@ -280,39 +283,53 @@ private:
         return residuals_.size() < std::max<size_t>(need, 1) ? 0 : kMadToSigma * GroupedMedian(residuals_, quantum_);
     }
 
-    // The noise level right about sample i, the louder of the kLocal samples
-    // before it and those after it: only to tell which pieces are at the
-    // sample's level, too short to judge by.
-    double LocalLevel(size_t i)
+    // Piece p's noise level (0 with under half of it numbers), made once.
+    double Piece(size_t p)
     {
-        return std::max(Level(std::max(from_, i < kLocal ? 0 : i - kLocal), i),
-                        Level(i + 1, std::min(to_, i + 1 + kLocal)));
+        if (std::isnan(pieces_[p])) {
+            const size_t from = p * kPiece, to = std::min(values_.size(), from + kPiece);
+            pieces_[p] = Level(from, to, kPiece / 2);
+        }
+        return pieces_[p];
     }
 
-    // Where the level changes: the noise of the pieces near sample i at its
-    // level, all taken together, else of the nearest piece to its level.
-    double PieceScale(size_t i)
+    // The noise level of kBlocks blocks from block c (which may lie before
+    // the data) within the stretch being judged and its neighbours, made
+    // once for it.
+    double Blocks(size_t c)
     {
-        const double level = LocalLevel(i);
-        const size_t k = (i - from_) / kPiece;
-        const size_t first = k < kPieces ? 0 : k - kPieces, end = std::min(k + kPieces + 1, pieces_.size());
-        auto apart = [&](size_t p) { return pieces_[p] > 0 ? std::fabs(std::log(pieces_[p] / level)) : HUGE_VAL; };
-        unsigned taken = 0;
-        size_t nearest = first;
-        for (size_t p = first; p < end; ++p) {
-            if (apart(p) <= std::log(kSameLevel)) taken |= 1u << (p - first);
-            if (apart(p) < apart(nearest)) nearest = p;
+        const size_t first = from_ / kBlock - kBlocks;  // wraps below 0 alike
+        double& level = blockLevels_[c - first];
+        if (std::isnan(level)) {
+            const auto at = static_cast<std::ptrdiff_t>(c) * static_cast<std::ptrdiff_t>(kBlock);
+            const auto from = std::max(static_cast<std::ptrdiff_t>(from_), at);
+            const auto to = std::min(static_cast<std::ptrdiff_t>(to_), at + static_cast<std::ptrdiff_t>(kBlocks * kBlock));
+            level = from < to ? Level(static_cast<size_t>(from), static_cast<size_t>(to)) : 0;
         }
-        if (taken == 0) taken = 1u << (nearest - first);
-        if (k == judgedPiece_ && taken == judgedTaken_) return judged_;
-        residuals_.clear();
+        return level;
+    }
+
+    // Where the level changes: the noise judging the samples of block b,
+    // the mean of the levels of the pieces near it at its level (of
+    // hundreds of samples, as a stretch's), else of the piece nearest its
+    // level. The level about the block is only to tell which pieces those
+    // are: too short to judge by, and next to the change the louder side's.
+    double BlockScale(size_t b)
+    {
+        const size_t n = values_.size(), at = b * kBlock;
+        const double level = std::max({Blocks(b - kBlocks), Blocks(b + 1), std::numeric_limits<double>::min()});
+        const size_t k = at / kPiece, first = std::max(from_ / kPiece + kPieces, k) - kPieces;
+        const size_t end = std::min({k + kPieces + 1, (to_ + kPiece - 1) / kPiece, (n + kPiece - 1) / kPiece});
+        double sum = 0, nearest = 0, nearestApart = HUGE_VAL;
+        int taken = 0;
         for (size_t p = first; p < end; ++p) {
-            if (!(taken >> (p - first) & 1)) continue;
-            for (size_t j = from_ + p * kPiece; j < std::min(to_, from_ + (p + 1) * kPiece); ++j)
-                if (!std::isnan(Reference(j))) residuals_.push_back(Residual(j));
+            const double piece = Piece(p);
+            if (piece <= 0) continue;
+            const double apart = std::fabs(std::log(piece / level));
+            if (apart <= std::log(kSameLevel)) sum += piece, ++taken;
+            if (apart < nearestApart) nearest = piece, nearestApart = apart;
         }
-        judgedPiece_ = k, judgedTaken_ = taken;
-        return judged_ = kMadToSigma * GroupedMedian(residuals_, quantum_);
+        return taken > 0 ? sum / taken : nearest;
     }
 
     void Judge(size_t s)
@@ -350,21 +367,20 @@ private:
         // about it at its own level: neither the quieter side judges the
         // louder one's samples nor the louder the quieter's (but for those
         // right beside the change, judged by the louder).
-        pieces_.clear();
-        judgedPiece_ = SIZE_MAX;
         if (changing) {
-            for (size_t p = from_; p < to_; p += kPiece) {
-                pieces_.push_back(Level(p, std::min(to_, p + kPiece), kPiece / 2));
-                if (pieces_.back() > 0) least = std::min(least, pieces_.back());
-            }
+            blockLevels_.assign((to_ - from_) / kBlock + 2 * kBlocks + 2, kNaN);
+            for (size_t p = from_ / kPiece; p < (to_ + kPiece - 1) / kPiece; ++p)
+                if (Piece(p) > 0) least = std::min(least, Piece(p));
         }
         // Under the least of them nothing is listed.
         const double floor = sensitivity_ * (changing ? least : scale);
+        size_t block = SIZE_MAX;
+        double judge = scale;
         for (size_t i = s * kStretch; i < End(s + 1); ++i) {
             if (std::isnan(Reference(i))) continue;
             const double r = values_[i] - Reference(i);
             if (!(std::fabs(r) > floor)) continue;
-            const double judge = changing ? PieceScale(i) : scale;
+            if (changing && i / kBlock != block) block = i / kBlock, judge = BlockScale(block);
             if (!(std::fabs(r) > sensitivity_ * judge)) continue;
             const int data = static_cast<int>(i) + 1;
             if (data != lastListed_ + 1) ++run_;
@@ -382,14 +398,12 @@ private:
     const size_t stretches_;
     std::vector<double> scales_;
     std::vector<size_t> samples_, repeats_;
-    std::vector<double> residuals_, pieces_;
+    std::vector<double> residuals_;
+    std::vector<double> pieces_;       // NaN until made
+    std::vector<double> blockLevels_;  // of the stretch judged, NaN until made
     double last_ = kNaN;
-    // The stretch being judged with its neighbours, and the last noise
-    // taken from its pieces, with the piece and those taken for it.
+    // The stretch being judged with its neighbours.
     size_t from_ = 0, to_ = 0;
-    size_t judgedPiece_ = SIZE_MAX;
-    unsigned judgedTaken_ = 0;
-    double judged_ = 0;
     Readings readings_;
     bool readingsMade_ = false;
     SpikeFindings found_;

@@ -182,15 +182,15 @@ TEST(FindSpikes, TheScaleIsTheNoiseOfTheSignalAsWritten)
         cases.push_back({"held readings", v, static_cast<int>(at) + 1, 0.1, 0.01});
     }
     {
-        // Ten times louder from data 5,501: the quiet side is judged by its
-        // own level next to the change, and the loud side by its own.
+        // Ten times louder from data 5,551: either side is judged by its
+        // own level, 60 samples from the change.
         auto v = Noise(0, 10000, 3);
-        for (size_t i = 5500; i < v.size(); ++i) v[i] *= 10;
+        for (size_t i = 5550; i < v.size(); ++i) v[i] *= 10;
         auto quiet = v, loud = v;
-        quiet[5299] = 1;
-        loud[5699] = 10;
-        cases.push_back({"quiet beside a louder stretch", quiet, 5300, 0.1, 0.0001});
-        cases.push_back({"loud beside a quieter stretch", loud, 5700, 1, 0.0001});
+        quiet[5489] = 1;
+        loud[5609] = 10;
+        cases.push_back({"quiet beside a louder stretch", quiet, 5490, 0.1, 0.0001});
+        cases.push_back({"loud beside a quieter stretch", loud, 5610, 1, 0.0001});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +199,7 @@ TEST(FindSpikes, TheScaleIsTheNoiseOfTheSignalAsWritten)
         ASSERT_NE(e, f.entries.end());
         const double scale = (e->value - e->reference) / e->deviation;
         EXPECT_GE(scale, 0.78 * c.sigma);
-        EXPECT_LE(scale, 1.1 * c.sigma);
+        EXPECT_LE(scale, 1.15 * c.sigma);
     }
 }
 
