@@ -312,9 +312,10 @@ private:
     // Where the level changes: the noise judging the samples of block b,
     // the mean of the levels of the pieces near it at its level (of
     // hundreds of samples, as a stretch's), else of the piece nearest its
-    // level. The level about the block is only to tell which pieces those
-    // are: too short to judge by, and next to the change the louder side's.
-    double BlockScale(size_t b)
+    // level, else (pieces mostly gaps) the stretches' scale. The level about
+    // the block is only to tell which pieces those are: too short to judge
+    // by, and next to the change the louder side's.
+    double BlockScale(size_t b, double scale)
     {
         const size_t n = values_.size(), at = b * kBlock;
         const double level = std::max({Blocks(b - kBlocks), Blocks(b + 1), std::numeric_limits<double>::min()});
@@ -329,7 +330,7 @@ private:
             if (apart <= std::log(kSameLevel)) sum += piece, ++taken;
             if (apart < nearestApart) nearest = piece, nearestApart = apart;
         }
-        return taken > 0 ? sum / taken : nearest;
+        return taken > 0 ? sum / taken : nearest > 0 ? nearest : scale;
     }
 
     void Judge(size_t s)
@@ -380,7 +381,7 @@ private:
             if (std::isnan(Reference(i))) continue;
             const double r = values_[i] - Reference(i);
             if (!(std::fabs(r) > floor)) continue;
-            if (changing && i / kBlock != block) block = i / kBlock, judge = BlockScale(block);
+            if (changing && i / kBlock != block) block = i / kBlock, judge = BlockScale(block, scale);
             if (!(std::fabs(r) > sensitivity_ * judge)) continue;
             const int data = static_cast<int>(i) + 1;
             if (data != lastListed_ + 1) ++run_;

@@ -92,6 +92,15 @@ TEST(FindSpikes, WhatIsListedAndWhatIsNot)
         v[12] += 3;
         cases.push_back({"cells that are not numbers take no part", v, {13}});
     }
+    {
+        // Louder from data 1,001; from 1,201 to 2,000 ten numbers in every
+        // hundred, too few to read a level from.
+        auto v = Noise(0, 4000);
+        for (size_t i = 1000; i < v.size(); ++i) v[i] *= 10;
+        for (size_t i = 1200; i < 2000; ++i)
+            if (i % 100 >= 10) v[i] = kGap;
+        cases.push_back({"a few numbers among gaps beside a change of level", v, {}});
+    }
     cases.push_back({"nothing to test", {}, {}});
     cases.push_back({"only gaps", {kGap, kGap}, {}});
     for (const Case& c : cases) {
