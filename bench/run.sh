@@ -35,6 +35,9 @@ echo
 echo "== $build/bench/spike_bench"
 "$build/bench/spike_bench"
 echo
+echo "== $build/bench/spike_window_bench"
+QT_QPA_PLATFORM=offscreen "$build/bench/spike_window_bench" 2>&1 | grep -v "XDG_RUNTIME\|QStandardPaths\|support raise"
+echo
 echo "== $build/bench/history_bench bench/data/big-100x1M.csv"
 QT_QPA_PLATFORM=offscreen "$build/bench/history_bench" bench/data/big-100x1M.csv 2>&1 | grep -v "XDG_RUNTIME\|QStandardPaths\|support raise"
 echo

@@ -31,8 +31,7 @@ struct SpikeFindings {
 
 // The test over plain values, sample i being data i + 1; NaN marks a cell
 // that takes no part. quantum is the step of the texts' last digit (0 when
-// unknown): the noise scale's floor where a stretch repeats too few values
-// to give one.
+// unknown): the grid the values lie on, which the noise is read through.
 SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum);
 
 // The test over channel c (1..C) of the data set.

@@ -241,9 +241,13 @@ void TSpikes::TestClick()
     }
     const double s = kSpikeSensitivities[std::clamp(Sensitivity->ItemIndex(), 0, 4)];
     const int h = kSpikeHalfWidths[std::clamp(HalfWidth->ItemIndex(), 0, 3)];
-    SpikeFindings found = FindSpikes(data, c, s, h);
+    ShowFindings(FindSpikes(data, c, s, h), c);
+}
+
+void TSpikes::ShowFindings(SpikeFindings found, int channel)
+{
     const int notNumbers = found.notNumbers;
-    model_->Show(std::move(found), c);
+    model_->Show(std::move(found), channel);
     CountLabel->SetText(QString::number(ListedCount()));
     NotNumbersLabel->SetText(notNumbers > 0 ? T(text::kNotNumbers).arg(notNumbers) : QString());
     RepairButton->setEnabled(ListedCount() > 0);

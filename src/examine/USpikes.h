@@ -51,6 +51,8 @@ public:
     void RecordLoaded();
 
     void TestClick();
+    // What a test of channel found: the listing, its counts, the repair.
+    void ShowFindings(SpikeFindings found, int channel);
     void RepairClick();
     // A click on a row of the listing (also a move of its current row).
     void ListingClick();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -91,6 +92,15 @@ TEST(FindSpikes, WhatIsListedAndWhatIsNot)
         v[12] += 3;
         cases.push_back({"cells that are not numbers take no part", v, {13}});
     }
+    {
+        // Louder from data 1,001; from 1,201 to 2,000 ten numbers in every
+        // hundred, too few to read a level from.
+        auto v = Noise(0, 4000);
+        for (size_t i = 1000; i < v.size(); ++i) v[i] *= 10;
+        for (size_t i = 1200; i < 2000; ++i)
+            if (i % 100 >= 10) v[i] = kGap;
+        cases.push_back({"a few numbers among gaps beside a change of level", v, {}});
+    }
     cases.push_back({"nothing to test", {}, {}});
     cases.push_back({"only gaps", {kGap, kGap}, {}});
     for (const Case& c : cases) {
@@ -126,6 +136,145 @@ TEST(FindSpikes, EntriesCarryReferenceDeviationAndRuns)
     ASSERT_FALSE(r.entries.empty());
     EXPECT_EQ(r.entries[0].data, 1);
     EXPECT_EQ(r.entries[0].reference, 3.5);
+}
+
+// A logger holding noisy readings (0.1, in steps of 0.01) for runs of 1 to
+// 30 samples, about a slow sine.
+std::vector<double> Held(int n, unsigned seed = 5)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0, 0.1);
+    std::vector<double> v;
+    while (static_cast<int>(v.size()) < n) {
+        const double level = std::round((std::sin(static_cast<double>(v.size()) / 2000.0) + noise(rng)) * 100) / 100;
+        v.insert(v.end(), 1 + rng() % 30, level);
+    }
+    v.resize(static_cast<size_t>(n));
+    return v;
+}
+
+// The scale that judges a sample is the noise's standard deviation, however
+// the signal is written (a median absolute residual reads a little low on
+// plain noise).
+TEST(FindSpikes, TheScaleIsTheNoiseOfTheSignalAsWritten)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        int at;        // data number of a spike of 10 sd
+        double sigma;  // the noise there
+        double quantum;
+    };
+    std::vector<Case> cases;
+    {
+        auto v = Noise(0, 5000);
+        v[2999] = 1;
+        cases.push_back({"plain noise", v, 3000, 0.1, 0.0001});
+    }
+    {
+        // Integer counts with noise of two steps: the median of rounded
+        // distances alone reads three quarters of it.
+        std::mt19937 rng(6);
+        std::normal_distribution<double> noise(0, 2);
+        std::vector<double> v(5000);
+        for (double& x : v) x = std::round(100 + noise(rng));
+        v[2999] = 120;
+        cases.push_back({"integer counts", v, 3000, 2, 1});
+    }
+    {
+        // Readings held for runs: most residuals are 0, and the readings'
+        // noise is what a glitch in a run stands out from.
+        auto v = Held(20000);
+        size_t at = 12000;
+        while (v[at - 6] != v[at + 6]) ++at;  // inside a run
+        v[at] += 1;
+        cases.push_back({"held readings", v, static_cast<int>(at) + 1, 0.1, 0.01});
+    }
+    {
+        // Ten times louder from data 5,551: either side is judged by its
+        // own level, 60 samples from the change.
+        auto v = Noise(0, 10000, 3);
+        for (size_t i = 5550; i < v.size(); ++i) v[i] *= 10;
+        auto quiet = v, loud = v;
+        quiet[5489] = 1;
+        loud[5609] = 10;
+        cases.push_back({"quiet beside a louder stretch", quiet, 5490, 0.1, 0.0001});
+        cases.push_back({"loud beside a quieter stretch", loud, 5610, 1, 0.0001});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpikeFindings f = FindSpikesIn(c.values, 6, 5, c.quantum);
+        const auto e = std::find_if(f.entries.begin(), f.entries.end(), [&](const SpikeEntry& x) { return x.data == c.at; });
+        ASSERT_NE(e, f.entries.end());
+        const double scale = (e->value - e->reference) / e->deviation;
+        EXPECT_GE(scale, 0.78 * c.sigma);
+        EXPECT_LE(scale, 1.15 * c.sigma);
+    }
+}
+
+// Spike-free signals of the kinds that fooled simpler scales list nothing.
+TEST(FindSpikes, SpikeFreeSignalsListNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double quantum;
+    };
+    std::vector<Case> cases;
+    {
+        std::mt19937 rng(7);
+        std::normal_distribution<double> noise(0, 2);
+        std::vector<double> v(300000);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = std::round(100 + 20 * std::sin(i / 3000.0) + noise(rng));
+        cases.push_back({"integer counts", v, 1});
+    }
+    cases.push_back({"held readings", Held(200000), 0.01});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Listed(c.values, c.quantum), std::vector<int>{});
+    }
+}
+
+// Most samples repeat the one before in both, but only held readings have
+// their noise in the steps between runs: integers rounded alike are judged
+// as they are, and four steps among values one step apart is a spike.
+TEST(FindSpikes, ValuesRoundedAlikeAreNotHeldReadings)
+{
+    std::mt19937 rng(4);
+    std::vector<double> v(3000);
+    for (double& x : v) x = 100 + (rng() % 10 == 0 ? (rng() % 2 ? 1 : -1) : 0);
+    v[1500] = 104;
+    EXPECT_EQ(Listed(v, 1), std::vector<int>{1501});
+}
+
+// The reference is the median of the samples within the half-width, cut at
+// the ends and passing over gaps, whatever the ties: every sample that is
+// not its own reference is listed at sensitivity 0 with it.
+TEST(FindSpikes, ReferencesAreTheMediansOfTheWindows)
+{
+    std::mt19937 rng(12);
+    std::vector<double> v(9000);
+    for (double& x : v) x = rng() % 40 == 0 ? kGap : static_cast<double>(rng() % 7);
+    for (int h : kSpikeHalfWidths) {
+        SCOPED_TRACE(h);
+        const SpikeFindings f = FindSpikesIn(v, 0, h, 0);
+        size_t next = 0;
+        for (int i = 0; i < static_cast<int>(v.size()); ++i) {
+            if (std::isnan(v[static_cast<size_t>(i)])) continue;
+            std::vector<double> window;
+            for (int j = std::max(0, i - h); j <= std::min<int>(static_cast<int>(v.size()) - 1, i + h); ++j)
+                if (!std::isnan(v[static_cast<size_t>(j)])) window.push_back(v[static_cast<size_t>(j)]);
+            std::sort(window.begin(), window.end());
+            const size_t m = window.size() / 2;
+            const double median = window.size() % 2 ? window[m] : (window[m - 1] + window[m]) / 2;
+            if (next < f.entries.size() && f.entries[next].data == i + 1) {
+                ASSERT_EQ(f.entries[next++].reference, median) << "data " << i + 1;
+            } else {
+                ASSERT_EQ(v[static_cast<size_t>(i)], median) << "data " << i + 1;
+            }
+        }
+        EXPECT_EQ(next, f.entries.size());
+    }
 }
 
 // The noise scale comes from a long stretch: on plain noise the short
