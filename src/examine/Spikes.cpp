@@ -58,7 +58,7 @@ double Median(std::vector<double>& v)
 }
 
 // The median of distances (≥ 0) that lie on a grid of step: each taken as
-// spread evenly over its step (the first over half a step, from 0). The
+// spread evenly over its step; 0 where most of them are 0. The
 // plain median of rounded values jumps a whole step at a time and mostly
 // lands low: integer counts with noise of two steps gave three quarters of
 // the scale. step 0: the plain median.
@@ -68,7 +68,10 @@ double GroupedMedian(std::vector<double>& v, double step)
     const size_t m = v.size() / 2;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m), v.end());
     const double k = std::round(v[m] / step);
-    const double from = k == 0 ? 0 : (k - 0.5) * step, width = k == 0 ? step / 2 : step, to = (k + 0.5) * step;
+    // Most distances 0: the noise is not seen (values rounded alike, or a
+    // steady trend whose samples are their windows' medians); 0 says so.
+    if (k == 0) return 0;
+    const double from = (k - 0.5) * step, width = step, to = (k + 0.5) * step;
     size_t below = 0, in = 0;
     for (double x : v) {
         below += x < from;
@@ -359,9 +362,14 @@ private:
             if (const double held = HeldScale(readings_, from_, to_, quantum_); held > 0) scale = held, changing = false;
         }
         if (scale == 0) {
-            // Nothing moves but a few samples, and the last digit's step
-            // is unknown: one step of the values that repeat, else none.
-            scale = RepeatedStep(values_, from_, to_);
+            // Most residuals are 0: the ones that are not tell the noise,
+            // when there are enough of them; else one step of the values
+            // that repeat, else the last digit's.
+            residuals_.clear();
+            for (size_t i = from_; i < to_; ++i)
+                if (!std::isnan(Reference(i)) && Residual(i) > 0) residuals_.push_back(Residual(i));
+            if (residuals_.size() >= kEnoughReadings) scale = kMadToSigma * Median(residuals_);
+            if (scale == 0) scale = RepeatedStep(values_, from_, to_);
             if (scale == 0) scale = quantum_;
         }
         // Where the level changes, each sample is judged by the pieces

@@ -17,12 +17,15 @@
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace trevalon {
 
 // Every text of the spike window.
 namespace {
+// The listing's wider columns (below) widen the window by as much.
+constexpr int kWider = 140;
 namespace text {
 const char* const kCaption = "スパイク検出";
 const char* const kListingHeading = "スパイクと判定されたデータ";
@@ -90,7 +93,8 @@ public:
         case 0: return QString::number(e.data);
         case 1: return e.data <= data_.DataCount() ? CellDisplay(data_.ValueText(channel_, e.data)) : QString();
         case 2: return Number(e.reference, "%.4f");
-        case 3: return Number(e.deviation, "%+.1f");
+        // Far beyond any sensitivity the deviation is told in powers of ten.
+        case 3: return Number(e.deviation, std::abs(e.deviation) < 1e5 ? "%+.1f" : "%+.1e");
         default: return QString::number(e.run);
         }
     }
@@ -109,7 +113,7 @@ TSpikes::TSpikes(TEditSession& session, TDataList& list)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     setPalette(pal);
-    setFixedSize(620, 336);
+    setFixedSize(620 + kWider, 336);
     BuildControls();
     session_.AddListener(this);
 }
@@ -126,7 +130,7 @@ void TSpikes::BuildControls()
     Title->setPalette(blue);
     ListingHeading = PlaceLabel(this, 232, 18, T(text::kListingHeading));
     ListingHeading->setPalette(blue);
-    CloseButton = Place<QPushButton>(this, 534, 8, 75, 25, T(text::kClose));
+    CloseButton = Place<QPushButton>(this, 534 + kWider, 8, 75, 25, T(text::kClose));
 
     Conditions = Place<QGroupBox>(this, 8, 40, 208, 284, T(text::kConditions));
     PlaceLabel(Conditions, 10, 26, T(text::kJudgingChannel));
@@ -148,10 +152,11 @@ void TSpikes::BuildControls()
     TestButton->setToolTip(T(text::kTestHint));
 
     const int left = 224;
-    const int widths[] = {70, 92, 92, 56, 58};
+    // Values and references of 14 characters and deviations of 8 whole.
+    const int widths[] = {70, 92 + 56, 92 + 56, 56 + 28, 58};
     const char* const headings[] = {text::kDataNumber, text::kValue, text::kReference, text::kDeviation, text::kRunNumber};
     model_ = new SpikeListModel(this, session_.Data());
-    Listing = Place<QTableView>(this, left, 56, 386, 196);
+    Listing = Place<QTableView>(this, left, 56, 386 + kWider, 196);
     Listing->setModel(model_);
     int x = left + 4;
     for (int i = 0; i < 5; ++i) {
@@ -164,10 +169,10 @@ void TSpikes::BuildControls()
     PlaceLabel(this, 228, 262, T(text::kCount));
     CountLabel = PlaceLabel(this, 240, 282, "0");
     NotNumbersLabel = PlaceLabel(this, 228, 304, "");
-    RepairButton = Place<QPushButton>(this, 534, 260, 75, 25, T(text::kRepair));
+    RepairButton = Place<QPushButton>(this, 534 + kWider, 260, 75, 25, T(text::kRepair));
     RepairButton->setToolTip(T(text::kRepairHint));
     RepairButton->setEnabled(false);
-    DoneLabel = PlaceLabel(this, 534, 290, T(text::kDone));
+    DoneLabel = PlaceLabel(this, 534 + kWider, 290, T(text::kDone));
     QPalette red = palette();
     red.setColor(QPalette::WindowText, Qt::red);
     DoneLabel->setPalette(red);

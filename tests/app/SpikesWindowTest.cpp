@@ -72,6 +72,26 @@ TEST_F(SpikesWindowTest, OpensFromBothWindowsAndListsTheSpikes)
     EXPECT_FALSE(spikes.RepairButton->isEnabled());
 }
 
+// Long value texts, references and deviations far beyond any sensitivity
+// show whole.
+TEST_F(SpikesWindowTest, LongTextsShowWhole)
+{
+    Load("w.csv", RecordText(1, 3, [](int, int k) { return k == 2 ? std::string("-1.2345678E+10") : std::string("0"); }));
+    SpikeFindings found;
+    found.entries.push_back({2, -1.2345678e10, -123456789.0123, -1.2345678e9, 1});
+    found.entries.push_back({3, 0, 0, 99999.9, 2});
+    spikes.ShowFindings(found, 1);
+    const QFontMetrics metrics(spikes.Listing->font());
+    QAbstractItemModel& model = *spikes.Listing->model();
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const QString text = model.index(row, column).data().toString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 8, spikes.Listing->columnWidth(column)) << text.toStdString();
+        }
+    EXPECT_EQ(model.index(0, 3).data().toString(), "-1.2e+09");
+    EXPECT_EQ(model.index(1, 3).data().toString(), "+99999.9");
+}
+
 TEST_F(SpikesWindowTest, RepairIsOneChangeAndRefusesTheEnds)
 {
     LoadSpiked();
