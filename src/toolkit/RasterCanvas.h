@@ -118,11 +118,11 @@ private:
 bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
                 const std::function<void(ICanvas& c, int series)>& draw, const std::function<bool(int done)>& progress);
 
-// Tests and benchmarks: false sorts the lines of a series through int
-// points one at a time even where the processor can take several at once,
-// and WideSteps says whether it does.
-void UseWideSteps(bool wide);
-bool WideSteps();
+// Tests and benchmarks: the lines of a series through int points are sorted
+// at most this many at once (1, 8 with AVX2, 16 with AVX-512; 16 unless
+// told), as far as the processor can; StepLanes says how many it is.
+void UseStepLanes(int lanes);
+int StepLanes();
 
 // A TColor as a Qt colour value (0xFFRRGGBB).
 uint32_t ToRgb(TColor colour);

@@ -210,15 +210,13 @@ TEST_F(ViewTest, EveryViewDrawsAsThePlainLineLoop)
         {"a small cloud, held readings",
          [&](int c, int k) { return std::to_string(50 + c + 3 * noise(c, k % 9 < 3 || k > 4990 ? k - k % 9 : k)); }},
     };
-    UseWideSteps(true);
-    const bool severalAtOnce = WideSteps();
     for (const auto& r : records) {
         SCOPED_TRACE(r.name);
         Load("p.csv", RecordText(2, 5000, r.value));
-        for (const bool wide : {false, true}) {
-            if (wide && !severalAtOnce) continue;
-            SCOPED_TRACE(wide ? "lines sorted several at once" : "lines sorted one at a time");
-            UseWideSteps(wide);
+        for (const int lanes : {1, 8, 16}) {
+            UseStepLanes(lanes);
+            if (StepLanes() != lanes) continue;
+            SCOPED_TRACE(std::to_string(lanes) + " lines sorted at once");
             open.SetScaleMode(ScaleMode::ZeroCentred);
             open.Edit2->setText("1");
             open.Edit4->setText("5000");
@@ -259,7 +257,7 @@ TEST_F(ViewTest, EveryViewDrawsAsThePlainLineLoop)
                 EXPECT_EQ(Picture(), plain.Image());
             }
         }
-        UseWideSteps(true);
+        UseStepLanes(16);
     }
     open.SetScaleMode(ScaleMode::ZeroCentred);
 }

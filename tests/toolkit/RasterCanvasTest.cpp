@@ -222,19 +222,22 @@ TEST(RasterCanvasLines, VeryFarEndsKeepTheDirection)
 
 // --- Series through int points ----------------------------------------------
 
-// The ways the canvas can sort a series' lines on this processor: one at a
-// time, and several at once where it can.
-std::vector<bool> SortWays()
+// The ways the canvas can sort a series' lines on this processor: how many
+// at once.
+std::vector<int> SortWays()
 {
-    UseWideSteps(true);
-    std::vector<bool> ways{false};
-    if (WideSteps()) ways.push_back(true);
+    std::vector<int> ways;
+    for (const int lanes : {1, 8, 16}) {
+        UseStepLanes(lanes);
+        if (StepLanes() == lanes) ways.push_back(lanes);
+    }
+    UseStepLanes(16);
     return ways;
 }
 
 struct SortWay {
-    explicit SortWay(bool wide) { UseWideSteps(wide); }
-    ~SortWay() { UseWideSteps(true); }
+    explicit SortWay(int lanes) { UseStepLanes(lanes); }
+    ~SortWay() { UseStepLanes(16); }
 };
 
 struct Series {
@@ -316,11 +319,11 @@ std::string FirstIntDifference(int width, int height, const Clip& clip, const st
 void ExpectIntSeriesDrawLineByLine(int width, int height, const Clip& clip, const std::vector<Series>& series)
 {
     const QImage want = LineByLine(width, height, clip, series);
-    for (const bool wide : SortWays()) {
-        SortWay way(wide);
+    for (const int lanes : SortWays()) {
+        SortWay way(lanes);
         for (const int call : {0, 1, 2, 7, 513, 1029}) {
             for (const auto runs : {RasterCanvas::Runs::Off, RasterCanvas::Runs::WherePays}) {
-                SCOPED_TRACE(std::string(wide ? "several at once" : "one at a time") + ", calls of " +
+                SCOPED_TRACE(std::to_string(lanes) + " sorted at once, calls of " +
                              std::to_string(call) + (runs == RasterCanvas::Runs::Off ? ", runs kept" : ""));
                 EXPECT_EQ(FirstIntDifference(width, height, clip, series, call, runs, want), "");
             }
