@@ -3,7 +3,8 @@
 // channels 1-10, with the numbers still to convert and with them kept), the
 // data table's model and view, a page of cells and a jump; the first
 // "グラフ" against a bare read, and wheel steps of the graph's zoom.
-// window_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh).
+// window_bench [FILE [wheel]] (FILE as made by trevalon_gen; see
+// bench/run.sh); with "wheel", the wheel steps alone after loading.
 // Times are processor time (wall time beside), "グラフ" wall time on one
 // core against all; pairs alternate their order.
 #include "Paired.h"
@@ -33,6 +34,41 @@ using namespace trevalon;
 using bench::Paired;
 using bench::Time;
 
+namespace {
+
+// One wheel notch in and one out about the same place: each draws the same
+// window again in the new view, the numbers kept.
+void WheelSteps(TOpen& open)
+{
+    open.Edit4->setText("1000000");
+    const auto graph = [&] {
+        open.Button3Click();
+        QApplication::processEvents();
+    };
+    for (const auto& [name, item, target] : {std::tuple{"all 100 channels", 0, 0.3}, {"channels 1-10   ", 1, 0.03}}) {
+        open.RadioGroup2->SetItemIndex(item);
+        open.Edit2->setText("1");
+        open.Edit3->setText("1000000");
+        graph();
+        for (const ScaleMode mode : {ScaleMode::ZeroCentred, ScaleMode::DataRange}) {
+            open.SetScaleMode(mode);
+            const auto wheel = [&](int steps) {
+                return [&open, steps] {
+                    open.WheelZoom(250, 200, steps, true, true);
+                    QApplication::processEvents();
+                };
+            };
+            const auto r = Paired(7, wheel(1), wheel(-1));
+            std::printf("wheel step, %s, %s: in %.3f s / out %.3f s wall (target <= %.2f), processor %.3f / %.3f s\n",
+                        name, mode == ScaleMode::ZeroCentred ? "zero-centred" : "fitted     ", r.aWall, r.bWall,
+                        target, r.a, r.b);
+        }
+        open.SetScaleMode(ScaleMode::ZeroCentred);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     bench::UseOffscreenPlatform();
@@ -49,6 +85,13 @@ int main(int argc, char* argv[])
     TDataList& list = *program.Windows.DataList;
     TMeasureSet& data = program.Data;
     open.show();
+    if (argc > 2 && std::string(argv[2]) == "wheel") {
+        open.LoadRecord();
+        QApplication::processEvents();
+        WheelSteps(open);
+        SetDialogs(nullptr);
+        return 0;
+    }
 
     const auto load = Paired(
         7,
@@ -142,28 +185,7 @@ int main(int argc, char* argv[])
                     "%.2f (target <= 3)\n",
                     bench::Median(graphs), bench::Median(reads), bench::Median(ratios));
     }
-    // One wheel notch in and one out about the same place: each draws the
-    // same window again in the new view, the numbers kept.
-    for (const auto& [name, item, target] : {std::tuple{"all 100 channels", 0, 0.3}, {"channels 1-10   ", 1, 0.03}}) {
-        open.RadioGroup2->SetItemIndex(item);
-        open.Edit2->setText("1");
-        open.Edit3->setText("1000000");
-        graph();
-        for (const ScaleMode mode : {ScaleMode::ZeroCentred, ScaleMode::DataRange}) {
-            open.SetScaleMode(mode);
-            const auto wheel = [&](int steps) {
-                return [&open, steps] {
-                    open.WheelZoom(250, 200, steps, true, true);
-                    QApplication::processEvents();
-                };
-            };
-            const auto r = Paired(7, wheel(1), wheel(-1));
-            std::printf("wheel step, %s, %s: in %.3f s / out %.3f s wall (target <= %.2f), processor %.3f / %.3f s\n",
-                        name, mode == ScaleMode::ZeroCentred ? "zero-centred" : "fitted     ", r.aWall, r.bWall,
-                        target, r.a, r.b);
-        }
-        open.SetScaleMode(ScaleMode::ZeroCentred);
-    }
+    WheelSteps(open);
 
     struct Row {
         const char* name;

@@ -70,13 +70,17 @@ private:
     // pen position moves on.
     template <class At>
     void SolidPolyline(int n, At at);
+    // The same through int points (xs[i], ys[i]).
+    void SolidSteps(const int* xs, const int* ys, int n);
     // The same through n ≤ N points, their runs reduced.
     template <int N, class V>
     void SolidRuns(const V* xs, const V* ys, int n);
+    // Sets up *target (a SolidTarget) for solid lines; false when the clip
+    // leaves nothing of the picture.
+    bool LineTarget(void* target);
     // Any pen: the dot pattern and the pen's square at every pixel.
     void PenLine(Point from, Point to);
-    // The pixel offsets of every line of up to kShortReach steps each way,
-    // for the current row stride.
+    // The pixel offsets of every short line, for the current row stride.
     void PrepareShortLines();
 
     QImage image_;
@@ -94,15 +98,11 @@ private:
     // DrawGraph hands it over, or fewer of the wider points, rarely drawn.
     static constexpr int kRunChunk = 1024;
     static constexpr int kPointChunk = 256;
-    static constexpr int kShortReach = 7;
-    static constexpr int kShortSide = 2 * kShortReach + 1;
-    // Per line, the offsets of its pixels after the first, padded with 0
-    // (the first again): kShortReach of them.
+    // Lines sorted at a time by SolidSteps.
+    static constexpr int kStepChunk = 512;
+    // Per line of up to a few steps each way, the offsets of its pixels
+    // after the first.
     std::vector<int32_t> shortLines_;
-    static constexpr ptrdiff_t ShortLine(Coord dx, Coord dy)
-    {
-        return ((dy + kShortReach) * kShortSide + dx + kShortReach) * kShortReach;
-    }
     ptrdiff_t shortStride_ = 0;  // the stride shortLines_ was made for
 };
 
@@ -117,6 +117,12 @@ private:
 // series that moved it left it.
 bool DrawSeries(RasterCanvas& canvas, const std::vector<TColor>& colours,
                 const std::function<void(ICanvas& c, int series)>& draw, const std::function<bool(int done)>& progress);
+
+// Tests and benchmarks: the lines of a series through int points are sorted
+// at most this many at once (1, 8 with AVX2, 16 with AVX-512; 16 unless
+// told), as far as the processor can; StepLanes says how many it is.
+void UseStepLanes(int lanes);
+int StepLanes();
 
 // A TColor as a Qt colour value (0xFFRRGGBB).
 uint32_t ToRgb(TColor colour);

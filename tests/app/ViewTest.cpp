@@ -193,55 +193,73 @@ TEST_F(ViewTest, MouseGesturesZoomPanAndStillPick)
 }
 
 // The picture in every view is the plain loop's: each segment of the series
-// drawn on its own, over the same frame.
+// drawn on its own, over the same frame, however the canvas sorts a series'
+// lines.
 TEST_F(ViewTest, EveryViewDrawsAsThePlainLineLoop)
 {
+    // A value that looks random, from the channel and the sample.
+    const auto noise = [](int c, int k) { return ((k * 7919 + c * 104729) % 1009) / 1009.0 - 0.5; };
     const struct {
         const char* name;
         std::function<std::string(int, int)> value;
     } records[] = {
         {"real-looking", [](int c, int k) { return std::to_string(c * std::sin(k / (30.0 + c)) + 0.01 * (k % 7)); }},
-        {"noise", [](int c, int k) { return std::to_string(((k * 7919 + c * 104729) % 1009) / 100.0 - 5); }},
+        {"noise", [&](int c, int k) { return std::to_string(10 * noise(c, k)); }},
+        // Seen about zero, a noisy reading far from it is a cloud a few
+        // pixels across, its samples held now and then.
+        {"a small cloud, held readings",
+         [&](int c, int k) { return std::to_string(50 + c + 3 * noise(c, k % 9 < 3 || k > 4990 ? k - k % 9 : k)); }},
     };
     for (const auto& r : records) {
         SCOPED_TRACE(r.name);
         Load("p.csv", RecordText(2, 5000, r.value));
-        open.Edit4->setText("5000");
-        open.RadioGroup1->ClickItem(1);
-        open.UpDown1->SetPosition(2);
-        open.UpDown1Click();
-        const std::function<void()> views[] = {
-            [] {},
-            [&] { open.WheelZoom(200, 150, 4, true, true); },
-            [&] { open.SetScaleMode(ScaleMode::DataRange); },
-            [&] { open.WheelZoom(300, 300, 6, true, false); },
-            [&] { open.Pan(-70, 45); },
-        };
-        for (size_t v = 0; v < std::size(views); ++v) {
-            SCOPED_TRACE(v);
-            views[v]();
-            GraphModel g = *open.MyGraph1;
-            RasterCanvas plain(g.Width, g.Height);
-            g.Clear(plain, kWhite);
-            g.DrawWaku(plain);
-            if (g.ViewX.zoomed || g.ViewY.zoomed) {
-                const PlotArea area = PlotAreaOf(g);
-                plain.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1, area.bottom + 1);
+        for (const int lanes : {1, 8, 16}) {
+            UseStepLanes(lanes);
+            if (StepLanes() != lanes) continue;
+            SCOPED_TRACE(std::to_string(lanes) + " lines sorted at once");
+            open.SetScaleMode(ScaleMode::ZeroCentred);
+            open.Edit2->setText("1");
+            open.Edit4->setText("5000");
+            open.RadioGroup1->ClickItem(1);
+            open.UpDown1->SetPosition(2);
+            open.UpDown1Click();
+            const std::function<void()> views[] = {
+                [] {},
+                [&] { open.WheelZoom(PixelOf(1).x(), PixelOf(1).y(), 2, true, true); },
+                [&] { open.WholeView(); },
+                [&] { open.WheelZoom(200, 150, 4, true, true); },
+                [&] { open.SetScaleMode(ScaleMode::DataRange); },
+                [&] { open.WheelZoom(300, 300, 6, true, false); },
+                [&] { open.Pan(-70, 45); },
+            };
+            for (size_t v = 0; v < std::size(views); ++v) {
+                SCOPED_TRACE(v);
+                views[v]();
+                GraphModel g = *open.MyGraph1;
+                RasterCanvas plain(g.Width, g.Height);
+                g.Clear(plain, kWhite);
+                g.DrawWaku(plain);
+                if (g.ViewX.zoomed || g.ViewY.zoomed) {
+                    const PlotArea area = PlotAreaOf(g);
+                    plain.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1,
+                                      area.bottom + 1);
+                }
+                plain.SetPenColor(data.Colour(2));
+                const TStepWindow& sw = open.StepWindow;
+                bool started = false;
+                for (int i = 0; i < sw.count; ++i) {
+                    int px = 0, py = 0;
+                    if (!g.MapX(sw.x[i], px) || !g.MapY(sw.y[i], py)) continue;
+                    if (started) plain.LineTo(px, py);
+                    else plain.MoveTo(px, py);
+                    started = true;
+                }
+                EXPECT_EQ(Picture(), plain.Image());
             }
-            plain.SetPenColor(data.Colour(2));
-            const TStepWindow& sw = open.StepWindow;
-            bool started = false;
-            for (int i = 0; i < sw.count; ++i) {
-                int px = 0, py = 0;
-                if (!g.MapX(sw.x[i], px) || !g.MapY(sw.y[i], py)) continue;
-                if (started) plain.LineTo(px, py);
-                else plain.MoveTo(px, py);
-                started = true;
-            }
-            EXPECT_EQ(Picture(), plain.Image());
         }
-        open.SetScaleMode(ScaleMode::ZeroCentred);
+        UseStepLanes(16);
     }
+    open.SetScaleMode(ScaleMode::ZeroCentred);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace trevalon {
@@ -216,6 +218,235 @@ TEST(RasterCanvasLines, VeryFarEndsKeepTheDirection)
     canvas.MoveTo(35, 420);
     canvas.LineTo(1500000035, -750000000);
     EXPECT_EQ(canvas.Pixel(435, 220), kBlack);
+}
+
+// --- Series through int points ----------------------------------------------
+
+// The ways the canvas can sort a series' lines on this processor: how many
+// at once.
+std::vector<int> SortWays()
+{
+    std::vector<int> ways;
+    for (const int lanes : {1, 8, 16}) {
+        UseStepLanes(lanes);
+        if (StepLanes() == lanes) ways.push_back(lanes);
+    }
+    UseStepLanes(16);
+    return ways;
+}
+
+struct SortWay {
+    explicit SortWay(int lanes) { UseStepLanes(lanes); }
+    ~SortWay() { UseStepLanes(16); }
+};
+
+struct Series {
+    TColor colour;
+    std::vector<Point> points;  // from the first, where the pen is moved
+};
+
+struct Clip {
+    int left, top, right, bottom;
+};
+
+// The series drawn in turn with each line on its own: the plain loop over
+// the whole line where the ends are near enough for it, else the canvas's
+// own single line; outside the clip, the picture is left white.
+QImage LineByLine(int width, int height, const Clip& clip, const std::vector<Series>& series)
+{
+    constexpr Coord kNear = 100000;
+    QImage want(width, height, QImage::Format_RGB32);
+    want.fill(0xFFFFFFFFu);
+    RasterCanvas far(width, height);
+    for (const Series& s : series) {
+        far.SetPenColor(s.colour);
+        far.MoveTo(s.points[0].x, s.points[0].y);
+        for (size_t i = 1; i < s.points.size(); ++i) {
+            const Point a = s.points[i - 1], b = s.points[i];
+            if (std::abs(a.x) < kNear && std::abs(a.y) < kNear && std::abs(b.x) < kNear && std::abs(b.y) < kNear) {
+                test::ReferenceLine(want, a, b, ToRgb(s.colour), 0, false, 1);
+            } else {
+                // Far ends: the canvas's line, drawn alone, copied over.
+                far.Image().fill(0u);
+                far.MoveTo(a.x, a.y);
+                far.LineTo(b.x, b.y);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (far.Image().pixel(x, y) & 0xFFFFFFu) want.setPixel(x, y, ToRgb(s.colour));
+            }
+        }
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) want.setPixel(x, y, 0xFFFFFFFFu);
+    return want;
+}
+
+// The series handed over as columns of ints, in calls of `call` points in
+// turn (0: all at once), against LineByLine; the first pixel that differs,
+// the pen's end if that does, or "".
+std::string FirstIntDifference(int width, int height, const Clip& clip, const std::vector<Series>& series, int call,
+                               RasterCanvas::Runs runs, const QImage& want)
+{
+    RasterCanvas canvas(width, height);
+    canvas.SetRunReduction(runs);
+    canvas.SetLineClip(clip.left, clip.top, clip.right, clip.bottom);
+    for (const Series& s : series) {
+        canvas.SetPenColor(s.colour);
+        canvas.MoveTo(s.points[0].x, s.points[0].y);
+        std::vector<int> xs, ys;
+        for (size_t i = 1; i < s.points.size(); ++i) {
+            xs.push_back(static_cast<int>(s.points[i].x));
+            ys.push_back(static_cast<int>(s.points[i].y));
+        }
+        const int n = static_cast<int>(xs.size());
+        for (int from = 0; from < n;) {
+            const int m = call == 0 ? n - from : std::min(call, n - from);
+            canvas.PolylineTo(xs.data() + from, ys.data() + from, m);
+            from += m;
+        }
+        if (canvas.PenPos().x != s.points.back().x || canvas.PenPos().y != s.points.back().y)
+            return "pen ends at " + std::to_string(canvas.PenPos().x) + "," + std::to_string(canvas.PenPos().y);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (canvas.Image().pixel(x, y) != want.pixel(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    return "";
+}
+
+// Every way of sorting, several ways of handing the points over.
+void ExpectIntSeriesDrawLineByLine(int width, int height, const Clip& clip, const std::vector<Series>& series)
+{
+    const QImage want = LineByLine(width, height, clip, series);
+    for (const int lanes : SortWays()) {
+        SortWay way(lanes);
+        for (const int call : {0, 1, 2, 7, 513, 1029}) {
+            for (const auto runs : {RasterCanvas::Runs::Off, RasterCanvas::Runs::WherePays}) {
+                SCOPED_TRACE(std::to_string(lanes) + " sorted at once, calls of " +
+                             std::to_string(call) + (runs == RasterCanvas::Runs::Off ? ", runs kept" : ""));
+                EXPECT_EQ(FirstIntDifference(width, height, clip, series, call, runs, want), "");
+            }
+        }
+    }
+}
+
+// From a centre to every point of up to `reach` steps each way and back.
+std::vector<Point> Star(Point centre, int reach)
+{
+    std::vector<Point> points{centre};
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            points.push_back({centre.x + dx, centre.y + dy});
+            points.push_back(centre);
+        }
+    }
+    return points;
+}
+
+// A walk whose steps reach up to `reach` each way, pulled towards the centre.
+std::vector<Point> IntWalk(unsigned seed, int n, Coord reach, Point centre, Coord spread)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<Coord> step(-reach, reach);
+    std::vector<Point> points{centre};
+    for (int i = 1; i < n; ++i) {
+        Point p = points.back();
+        p.x = std::clamp(centre.x + (p.x - centre.x) * 15 / 16 + step(rng), centre.x - spread, centre.x + spread);
+        p.y = std::clamp(centre.y + (p.y - centre.y) * 15 / 16 + step(rng), centre.y - spread, centre.y + spread);
+        points.push_back(p);
+    }
+    return points;
+}
+
+// A path to and fro in bands 14 rows apart, forwards 0 to 6 columns and up
+// or down as far at each step: few of its pixels are drawn twice, so that a
+// pixel missing from a line shows.
+std::vector<Point> Sparse(unsigned seed, int n, Coord size)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<Coord> forwards(0, 6), sideways(-6, 6);
+    std::vector<Point> points{{2, 8}};
+    Coord band = 8, direction = 1;
+    for (int i = 1; i < n; ++i) {
+        Point p = points.back();
+        p.x += direction * forwards(rng);
+        p.y = std::clamp(p.y + sideways(rng), band - 6, band + 6);
+        if (p.x < 2 || p.x >= size - 2) {
+            band = band + 14 < size - 6 ? band + 14 : 8;
+            direction = -direction;
+            p = {std::clamp<Coord>(p.x, 2, size - 3), band};
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+const TColor kRed = RGBColor(200, 0, 0), kBlue = RGBColor(0, 0, 200);
+
+TEST(RasterCanvasSeries, IntPointsDrawAsEveryLineOnItsOwn)
+{
+    const Clip whole{0, 0, INT_MAX, INT_MAX};
+    const Clip box{18, 17, 23, 24};  // cuts the star's lines of every length
+    const struct {
+        const char* name;
+        int size;
+        Clip clip;
+        std::vector<Series> series;
+    } cases[] = {
+        // Every direction and length of line up to beyond what is sorted
+        // at once, ties included, inside and across the clip's edges.
+        {"every short line", 40, whole, {{kRed, Star({20, 20}, 6)}}},
+        {"every short line, clipped", 40, box, {{kRed, Star({20, 20}, 6)}}},
+        {"every short line from the clip's corner", 40, box, {{kRed, Star({18, 17}, 5)}}},
+        {"every short line about the picture's corner", 12, whole, {{kRed, Star({0, 11}, 5)}}},
+        // Lines of every direction and length drawn mostly once.
+        {"a sparse path", 200, whole, {{kRed, Sparse(10, 6000, 200)}}},
+        {"a sparse path, clipped", 200, {13, 21, 187, 171}, {{kRed, Sparse(11, 6000, 200)}}},
+        // A series in the picture, and across and beyond the clip.
+        {"steps of one", 40, whole, {{kRed, IntWalk(1, 5000, 1, {20, 20}, 6)}}},
+        {"steps of one, clipped", 40, box, {{kRed, IntWalk(2, 5000, 1, {20, 20}, 6)}}},
+        {"steps of two", 40, box, {{kRed, IntWalk(3, 5000, 2, {20, 20}, 8)}}},
+        {"steps of up to five", 40, {5, 3, 36, 33}, {{kRed, IntWalk(4, 5000, 5, {20, 20}, 25)}}},
+        {"steps of up to nine, over the picture's edges", 30, whole, {{kRed, IntWalk(5, 5000, 9, {15, 15}, 25)}}},
+        {"long steps", 60, {10, 10, 50, 50}, {{kRed, IntWalk(6, 3000, 40, {30, 30}, 45)}}},
+        // Points repeated: a line of no length draws nothing, but its
+        // point is drawn by the line that leaves it, if any.
+        {"the last point reached only by repeats", 12, whole,
+         {{kRed, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {5, 5}, {5, 5}}}}},
+        {"repeats of the last point across calls", 12, whole,
+         {{kRed, {{1, 1}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}}}}},
+        {"repeats left by a long line", 40, whole, {{kRed, {{1, 1}, {5, 5}, {5, 5}, {5, 5}, {30, 9}, {30, 9}}}}},
+        {"repeats left towards the outside", 12, {2, 2, 10, 10},
+         {{kRed, {{3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {1, 3}, {9, 9}, {9, 9}}}}},
+        {"repeats outside the clip", 12, {2, 2, 10, 10},
+         {{kRed, {{1, 5}, {1, 5}, {1, 5}, {1, 5}, {1, 5}, {1, 5}, {1, 5}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {1, 5}}}}},
+        {"nothing but the pen's point", 12, whole, {{kRed, {{4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}}}}},
+        {"a walk of repeats", 40, box, {{kRed, [] {
+                                              auto walk = IntWalk(7, 2000, 1, {20, 20}, 5);
+                                              std::vector<Point> twice;
+                                              for (const Point& p : walk) twice.insert(twice.end(), {p, p, p});
+                                              return twice;
+                                          }()}}},
+        // One series over another: the later one's colour wins where both
+        // draw, a repeat of the first's end included.
+        {"two series", 40, box,
+         {{kRed, IntWalk(8, 3000, 2, {20, 20}, 6)}, {kBlue, IntWalk(9, 3000, 3, {20, 20}, 6)}}},
+        {"a series ending where the next one passes", 12, whole,
+         {{kRed, {{2, 2}, {6, 6}, {6, 6}, {6, 6}}}, {kBlue, {{6, 2}, {6, 9}}}, {kRed, {{3, 3}, {3, 3}, {6, 6}}}}},
+        // Ends far apart: differences that do not fit an int.
+        {"int extremes", 30, {3, 3, 27, 27},
+         {{kRed, {{5, 5}, {INT_MIN, 5}, {INT_MAX, 6}, {6, 6}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}, {7, 7},
+                  {INT_MIN, INT_MIN}, {INT_MIN + 1, INT_MIN}, {8, 8}, {9, 9}, {INT_MAX, 9}, {INT_MAX - 1, 10},
+                  {10, 10}, {11, 11}, {INT_MIN, 11}, {12, 12}, {13, 13}}}}},
+        {"around the edges of int", 30, whole,
+         {{kRed, {{0, 0}, {-1, 0}, {INT_MAX, 1}, {INT_MIN, 1}, {0, 2}, {1, 3}, {INT_MIN + 1, 3}, {2, 3}, {3, 4},
+                  {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectIntSeriesDrawLineByLine(c.size, c.size, c.clip, c.series);
+    }
 }
 
 TEST(RasterCanvasShapes, OutlinesFollowThePenStyle)
