@@ -210,7 +210,6 @@ void TOpen::N7Click()
 void TOpen::AddRecent(const QString& path)
 {
     recent_.Add(QFileInfo(path).absoluteFilePath().toStdString());
-    KeepRecentFiles(recent_.Paths());
     ShowRecent();
 }
 
@@ -219,7 +218,6 @@ void TOpen::OpenRecent(const QString& path)
     if (!ConfirmLoad()) return;
     if (!QFileInfo(path).isFile()) {
         recent_.Remove(path.toStdString());
-        KeepRecentFiles(recent_.Paths());
         ShowRecent();
         Dialogs().Warning(this, T(text::kRecentMissing).arg(path), T(text::kReadErrorCaption));
         return;
@@ -230,12 +228,12 @@ void TOpen::OpenRecent(const QString& path)
 void TOpen::ClearRecent()
 {
     recent_.Clear();
-    KeepRecentFiles(recent_.Paths());
     ShowRecent();
 }
 
 void TOpen::ShowRecent()
 {
+    KeepRecentFiles(recent_.Paths());
     RecentMenu->clear();
     int number = 0;
     for (const std::string& kept : recent_.Paths()) {

@@ -242,6 +242,7 @@ private:
     void RestoreDrawing();
 
     void AddRecent(const QString& path);
+    // The recent list into its menu and the settings.
     void ShowRecent();
 
     TWindows& w_;

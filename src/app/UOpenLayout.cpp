@@ -66,7 +66,7 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     w_.Session->AddListener(this);
     help_ = new THelp(this);
     recent_ = TRecentFiles(KeptRecentFiles());
-    ShowRecent();
+    ShowRecent();  // keeps the list cleaned up
 }
 
 void TOpen::BuildMenu()
@@ -84,11 +84,7 @@ void TOpen::BuildMenu()
     SaveShortcut = new QAction(this);
     SaveShortcut->setShortcut(QKeySequence::Save);
     addAction(SaveShortcut);
-    connect(SaveShortcut, &QAction::triggered, this, [this] {
-        Guard(this, [&] {
-            if (w_.DataList->Button2->isEnabled()) w_.DataList->Button2Click();
-        });
-    });
+    connect(SaveShortcut, &QAction::triggered, this, [this] { Guard(this, [&] { w_.DataList->SaveKey(); }); });
     N4 = menuBar()->addMenu(T(text::kMenuEdit));
     N5 = N4->addMenu(T(text::kMenuStep));
     // Plain checkable items, not an exclusive group: a group would show

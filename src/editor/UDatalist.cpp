@@ -157,11 +157,7 @@ void TDataList::BuildMenu()
     auto* save = new QAction(this);
     save->setShortcut(QKeySequence::Save);
     addAction(save);
-    connect(save, &QAction::triggered, this, [this] {
-        Guard(this, [&] {
-            if (Button2->isEnabled()) Button2Click();
-        });
-    });
+    connect(save, &QAction::triggered, this, [this] { Guard(this, [&] { SaveKey(); }); });
     historyWindow_ = new THistoryWindow(session_, this);
     historyWindow_->refresh = [this] {
         if (Links.refresh) Links.refresh();
@@ -479,6 +475,11 @@ bool TDataList::CellTyped(int channel, int data, const QString& typed)
 }
 
 // --- Saving ------------------------------------------------------------------
+
+void TDataList::SaveKey()
+{
+    if (Button2->isEnabled()) Button2Click();
+}
 
 void TDataList::Button2Click()
 {

@@ -97,6 +97,8 @@ public:
     void Edit3Change();
     void Label5Click();
     void Button2Click();
+    // Ctrl+S: "保存" when it can be clicked.
+    void SaveKey();
     // A click on a data cell (also a move of the current row by program).
     void StringGrid1Click();
     // Corrections: row deletion, interpolation, constant addition, undo.

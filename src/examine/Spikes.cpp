@@ -71,13 +71,13 @@ double GroupedMedian(std::vector<double>& v, double step)
     // Most distances 0: the noise is not seen (values rounded alike, or a
     // steady trend whose samples are their windows' medians); 0 says so.
     if (k == 0) return 0;
-    const double from = (k - 0.5) * step, width = step, to = (k + 0.5) * step;
+    const double from = (k - 0.5) * step, to = (k + 0.5) * step;
     size_t below = 0, in = 0;
     for (double x : v) {
         below += x < from;
         in += x >= from && x < to;
     }
-    return from + width * (static_cast<double>(v.size()) / 2 - static_cast<double>(below)) / static_cast<double>(in);
+    return from + step * (static_cast<double>(v.size()) / 2 - static_cast<double>(below)) / static_cast<double>(in);
 }
 
 // Sorted w[0, m) with o replaced by v, into out[0, m); w[-1] and w[m] may
