@@ -7,19 +7,34 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace trevalon {
 
-// The working space of a record of fileBytes bytes: its bytes held as
-// read, the line references, the rules' working arrays for one channel at
-// a time, the rows rewritten and the kept history, the writing buffers.
-// Measured by bench/working_space_bench (peak resident memory over the
-// file's size, records of 1 to 80 MB); the figures leave a margin above
-// the largest measured.
-inline constexpr double kWorkingBytesPerFileByte = 1.6;
+// A record as the batch sizes it up before reading it.
+struct TRecordSize {
+    uint64_t bytes = 0;  // of the file
+    uint64_t data = 0;   // lines, found or estimated
+};
+
+// The size of the record file at path: its bytes, and its lines counted
+// in three pieces of 64 KiB (start, middle, end) and taken at the densest
+// of them over the whole file (all of them counted in a small file). Zero
+// when it cannot be looked at: reading it will say why.
+TRecordSize RecordSizeOf(const std::string& path);
+
+// The working space of a record: its bytes held as read, 8 bytes of line
+// reference per data and the rules' arrays for one channel at a time, the
+// rows rewritten, the kept history and the writing buffers. Measured by
+// bench/working_space_bench (peak resident memory of the whole correction
+// of records of 1 to 100 channels, 6 MiB to 600 MiB: 1.0 to 1.09 x the
+// file + about 13 bytes per data + 11 to 20 MiB); the figures leave a
+// margin above every one measured.
+inline constexpr double kWorkingBytesPerFileByte = 1.15;
+inline constexpr uint64_t kWorkingBytesPerData = 16;
 inline constexpr uint64_t kWorkingFixedBytes = uint64_t{24} << 20;
-uint64_t WorkingSpace(uint64_t fileBytes);
+uint64_t WorkingSpace(const TRecordSize& record);
 
 // The MemAvailable line of /proc/meminfo's text, in bytes; 0 when there is
 // none or it is no number.
@@ -27,11 +42,11 @@ uint64_t MemAvailableOf(std::string_view meminfo);
 // The same of /proc/meminfo now; 0 when it cannot be read.
 uint64_t AvailableMemory();
 
-// Records in flight at once for a batch of these file sizes: at most jobs,
-// and no more than the largest records' working spaces that fit together
-// in available, so any choice of that many fits. At least 1 (a record too
-// large for the memory runs alone); 1 for jobs < 1 or no sizes.
-int RecordsInFlight(std::span<const uint64_t> fileSizes, uint64_t available, int jobs);
+// Records in flight at once for a batch of these records: at most jobs,
+// and no more than the largest working spaces that fit together in
+// available, so any choice of that many fits. At least 1 (a record too
+// large for the memory runs alone); 1 for jobs < 1 or no records.
+int RecordsInFlight(std::span<const TRecordSize> records, uint64_t available, int jobs);
 
 // The memory of a running batch, shared by its workers: a record starts
 // only when its working space fits beside those of the records in flight

@@ -39,27 +39,56 @@ TEST(BatchMemory, MemAvailableOfMeminfo)
 
 TEST(BatchMemory, RecordsInFlightFitTheirWorkingSpace)
 {
-    const uint64_t w100 = WorkingSpace(100 * MB), w10 = WorkingSpace(10 * MB), w1g = WorkingSpace(1024 * MB);
+    const TRecordSize r10{10 * MB, 100000}, r100{100 * MB, 1000000}, r1g{1024 * MB, 100};
+    const uint64_t w10 = WorkingSpace(r10), w100 = WorkingSpace(r100), w1g = WorkingSpace(r1g);
+    const TRecordSize huge{UINT64_MAX, UINT64_MAX};
     struct Case {
         const char* name;
-        std::vector<uint64_t> sizes;
+        std::vector<TRecordSize> records;
         uint64_t available;
         int jobs;
         int expected;
     };
     const Case cases[] = {
-        {"as many as the jobs when memory is plenty", {100 * MB, 100 * MB, 100 * MB, 100 * MB}, 100 * w100, 3, 3},
-        {"no more than fit", {100 * MB, 100 * MB, 100 * MB, 100 * MB}, 3 * w100 + 1, 8, 3},
-        {"one byte short of three", {100 * MB, 100 * MB, 100 * MB, 100 * MB}, 3 * w100 - 1, 8, 2},
-        {"the largest decide", {10 * MB, 1024 * MB, 10 * MB, 10 * MB}, w1g + w10, 8, 2},
-        {"never fewer than one", {1024 * MB}, w1g / 2, 8, 1},
-        {"no memory known", {10 * MB}, 0, 8, 1},
-        {"no more than the records", {10 * MB, 10 * MB}, 100 * w10, 8, 2},
+        {"as many as the jobs when memory is plenty", {r100, r100, r100, r100}, 100 * w100, 3, 3},
+        {"no more than fit", {r100, r100, r100, r100}, 3 * w100 + 1, 8, 3},
+        {"one byte short of three", {r100, r100, r100, r100}, 3 * w100 - 1, 8, 2},
+        {"the largest decide", {r10, r1g, r10, r10}, w1g + w10, 8, 2},
+        {"never fewer than one", {r1g}, w1g / 2, 8, 1},
+        {"no memory known", {r10}, 0, 8, 1},
+        {"no more than the records", {r10, r10}, 100 * w10, 8, 2},
         {"no records", {}, 100 * w10, 8, 1},
-        {"no jobs", {10 * MB}, 100 * w10, 0, 1},
-        {"sizes beyond any memory", {UINT64_MAX, UINT64_MAX}, UINT64_MAX, 8, 1},
+        {"no jobs", {r10}, 100 * w10, 0, 1},
+        {"sizes beyond any memory", {huge, huge}, UINT64_MAX, 8, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(RecordsInFlight(c.sizes, c.available, c.jobs), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(RecordsInFlight(c.records, c.available, c.jobs), c.expected) << c.name;
+    // Lines cost beside bytes: a record of short lines needs more.
+    EXPECT_GT(WorkingSpace({10 * MB, 5000000}), WorkingSpace({10 * MB, 100000}));
+}
+
+TEST(BatchMemory, RecordSizeCountsOrOverestimatesTheLines)
+{
+    test::TempDir dir;
+    std::string small;
+    for (int i = 0; i < 1000; ++i) small += "1,2\r\n";
+    // Long lines first, short ones at the end: the densest piece decides.
+    std::string uneven(std::string(100, 'x') + "\n");
+    while (uneven.size() < (4u << 20)) uneven += std::string(100, 'x') + "\n";
+    const size_t longLines = uneven.size() / 101;
+    while (uneven.size() < (8u << 20)) uneven += "1\n";
+    const size_t lines = longLines + ((8u << 20) - longLines * 101 + 1) / 2;
+    const std::string fifo = dir.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const TRecordSize s = RecordSizeOf(dir.Write("small.csv", small));
+    EXPECT_EQ(s.bytes, small.size());
+    EXPECT_EQ(s.data, 1000u);
+    const TRecordSize u = RecordSizeOf(dir.Write("uneven.csv", uneven));
+    EXPECT_EQ(u.bytes, uneven.size());
+    EXPECT_GE(u.data, lines);
+    EXPECT_LE(u.data, uneven.size() / 2 + 1);
+    EXPECT_EQ(RecordSizeOf(fifo).bytes, 0u);
+    EXPECT_EQ(RecordSizeOf(dir.File("missing.csv")).data, 0u);
 }
 
 // Workers on one gate: what is held never passes the budget, except by a
