@@ -111,8 +111,9 @@ public:
         rule.kind = *found;
         const std::span<const Key> keys = KeysOf(rule.kind);
         for (auto&& [key, value] : table) {
-            if (key.str() == kKind) continue;
-            const auto spec = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == key.str(); });
+            const std::string_view keyName = key.str();  // a structured binding cannot be captured before C++20 in clang
+            if (keyName == kKind) continue;
+            const auto spec = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == keyName; });
             if (spec == keys.end()) {
                 Problem(static_cast<int>(key.source().begin.line), key.str(),
                         Format(text::kUnknownKey,
@@ -315,13 +316,14 @@ void ReadRules(const toml::table& root, TRecipeRead& out)
 TRecipeRead ParseRecipe(std::string_view text)
 {
     TRecipeRead out;
-    if (std::optional<TRecipeProblem> shape = ShapeProblem(text)) {
+    std::string ascii;
+    if (std::optional<TRecipeProblem> shape = AsciiRecipeText(text, ascii)) {
         out.problems.push_back(std::move(*shape));
         return out;
     }
     toml::table root;
     try {
-        root = toml::parse(text);
+        root = toml::parse(ascii);
     } catch (const toml::parse_error& e) {
         out.problems.push_back({static_cast<int>(e.source().begin.line), {},
                                 text::kNotToml + std::string(e.description())});

@@ -151,6 +151,23 @@ after = 20
     EXPECT_EQ(lines, (std::vector<int>{2, 8, 14, 20, 25, 32, 39, 46, 51}));
 }
 
+// Names in every kind of TOML string, wide characters among them, read as
+// TOML reads them; the lines after a string of several lines stay right.
+TEST(RecipeFile, NamesInEveryKindOfString)
+{
+    const std::string names = "[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\n"
+                              "channels = [\"温度\\t°\", '圧\\力\"', \"\"\"\nx\"あ\"\"\"\"\", '''it's ''y''''', "
+                              "\"\\u3042\\U0001F600\",\n'''\n振\n動''', 'ｶﾅ😀']\n";
+    const TRecipeRead read = ParseRecipe(names);
+    ASSERT_TRUE(read.Ok()) << Problems(read);
+    std::vector<std::string> got;
+    for (const TChannelRef& c : read.recipe.rules[0].channels) got.push_back(c.name);
+    EXPECT_EQ(got, (std::vector<std::string>{"温度\t°", "圧\\力\"", "x\"あ\"\"", "it's ''y''", "あ😀", "振\n動", "ｶﾅ😀"}));
+    const TRecipeRead later = ParseRecipe(names + "[[rule]]\nkind = \"delete-rows\"\nfirst = 3\nlast = 2\n");
+    ASSERT_EQ(later.problems.size(), 1u);
+    EXPECT_EQ(later.problems[0].line, 12);
+}
+
 TEST(RecipeFile, WrittenAndReadBackGivesTheSameRules)
 {
     const std::vector<TRecipe> recipes = {
@@ -278,6 +295,8 @@ TEST(RecipeFile, ProblemsNameTheLineAndTheKey)
         {"rules that are no tables", "rule = [1, 2]\n", 1, "rule", "キー \"rule\" は [[rule]] の表で書いてください"},
         {"a table in a rule", spikes + "channels = 1\nsensitivity = 6\nhalf-width = 5\n[rule.x]\n", 6, "x",
          "キー \"x\" は repair-spikes の規則では使えません"},
+        {"a wide blank outside a string", ranged + "first = 1\u3000\nlast = 2\n", 3, "", "文字列とコメントの外に ASCII でない文字があります"},
+        {"a character the TOML reader mistakes", "[[rule]] \xEF\xBB\xBE\n", 1, "", "ASCII でない文字"},
         {"Shift-JIS bytes", "# \x89\xb7\x93\x78\n", 1, "", "UTF-8 の文字として読めないバイトがあります"},
         {"a key of many parts", manyParts + " = 1\n", 1, "", "キーの段が深すぎます"},
         {"arrays nested deep", "\n\nrule = " + std::string(33, '[') + std::string(33, ']') + "\n", 3, "",
@@ -335,6 +354,9 @@ TEST(RecipeFile, HostileTextsAreRefusedOrReadWithoutHarm)
         {"a = " + std::string(100000, '{') + "\n", false},
         {"[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = \"" + longName + "\"\n", true},
         {manyChannels, true},
+        // Wide characters where the TOML reader looks ahead past a quote.
+        {"[[rule]]\nkind = \"delete-rows\"\nfirst = 1\"あ°﻾\"\nlast = 2\n", false},
+        {"[[rule]]\nkind = \"delete-rows\"\nfirst = 0001'あ°﻾'\nlast = 2\n", false},
         {"[[rule]]\nkind = \"delete-rows\"\nfirst = 9223372036854775807\nlast = -9223372036854775808\n", false},
         {"[[rule]]\nkind = \"add-constant\"\nchannel = 1\nfirst = 1\nlast = 2\nconstant = 1e308\n", false},
         {"[[rule]]\nkind = \"add-constant\"\nchannel = 1\nfirst = 1\nlast = 2\nconstant = -inf\n", false},
@@ -343,6 +365,8 @@ TEST(RecipeFile, HostileTextsAreRefusedOrReadWithoutHarm)
         {"[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = \"\"\"\n" + std::string(100, '.') + "\n\"\"\"\n", true},
         {"[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = \'\'\'it\'s" + std::string(100, '.') + "\'\'\'\n", true},
         {"[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = \"a\\\"" + std::string(100, '.') + "\"\n", true},
+        // Any character in strings and comments, a byte order mark first.
+        {"\xEF\xBB\xBF# \xEF\xBB\xBE\u3000\n[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = [\"\xEF\xBB\xBE\", '\u3000']\n", true},
         {"[[rule]]\nkind = \"fill-gaps\"\nlongest-gap = 3\nchannels = '" + std::string(100, '.') + "'\n", true},
     };
     for (const auto& [text, ok] : texts) {
