@@ -111,7 +111,7 @@ public:
         rule.kind = *found;
         const std::span<const Key> keys = KeysOf(rule.kind);
         for (auto&& [key, value] : table) {
-            const std::string_view keyName = key.str();  // a structured binding cannot be captured before C++20 in clang
+            const std::string_view keyName = key.str();  // clang 14 captures no structured binding
             if (keyName == kKind) continue;
             const auto spec = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == keyName; });
             if (spec == keys.end()) {
