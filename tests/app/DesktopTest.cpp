@@ -9,6 +9,7 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Progress.h"
 #include "toolkit/Settings.h"
 #include "app/Kept.h"
 #include "app/UOpen.h"
@@ -201,6 +202,64 @@ TEST_F(DropTest, RefusesAnythingButOneLocalFile)
         EXPECT_FALSE(Drop(&open, c.urls));
         EXPECT_FALSE(data.Loaded());
     }
+}
+
+// --- Cancelling long work -----------------------------------------------------------
+
+// キャンセル clicked as the user does it, through the box's window: a load
+// leaves the record that was open, a drawing the picture that was drawn.
+using CancelTest = ProgramTest;
+
+TEST_F(CancelTest, TheBoxsButtonLeavesTheRecordAndThePictureAsTheyWere)
+{
+    {
+        QWidget scratch;  // no button left held by an earlier test
+        scratch.show();
+        for (const Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(scratch.windowHandle(), held);
+    }
+    const std::string first = LoadSimple(2, 3000);
+    open.Edit4->setText("3000");
+    open.Button4Click();
+    open.Button3Click();
+    open.Button4Click();
+    const std::string other = dir.Write("other.csv", Simple(5, 3000));
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } cases[] = {{"load", [&] { open.LoadFile(QString::fromStdString(other)); }},
+                 {"drawing", [&] {
+                      open.UpDown2->SetPosition(2);  // another picture
+                      open.Button3Click();
+                  }}};
+    ShowProgressAtOnce(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = open.MyGraph1->Canvas().Image();
+        const QString boxes = Boxes();
+        int clicks = 0;
+        SetProgressObserver([&](uint64_t, uint64_t) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<TProgressBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                ++clicks;
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  box->CancelButton->mapTo(box, box->CancelButton->rect().center()));
+            }
+            return true;
+        });
+        dialogs.shown.clear();
+        c.work();
+        SetProgressObserver({});
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
+        EXPECT_EQ(data.ChannelCount(), 2);
+        EXPECT_EQ(open.Label4->text().toStdString(), first);
+        EXPECT_EQ(open.Recent().Paths(), std::vector<std::string>{first});
+        EXPECT_TRUE(open.MyGraph1->Canvas().Image() == picture);
+        EXPECT_EQ(Boxes(), boxes);
+    }
+    ShowProgressAtOnce(false);
 }
 
 // --- Where the data table window opens --------------------------------------------

@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <memory>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
@@ -116,7 +115,7 @@ int main(int argc, char* argv[])
             QThread::msleep(5);
             if (i > 120 && !grabbed) {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) {
+                    if (qobject_cast<TProgressBox*>(w) && w->isVisible()) {
                         w->grab().save(dir + "/progress.png");
                         grabbed = true;
                     }
