@@ -47,6 +47,13 @@ long long Gap(const QRect& a, const QRect& b)
     return across + down;
 }
 
+// How far the frame's centre lies from the owner's, across plus down.
+long long Off(const QRect& frame, const QRect& owner)
+{
+    if (owner.isEmpty()) return 0;
+    return std::llabs(0LL + frame.center().x() - owner.center().x()) + std::llabs(0LL + frame.center().y() - owner.center().y());
+}
+
 }  // namespace
 
 QPoint MainPlace(const QRect& screen, const QSize& main, const QSize& table, int band)
@@ -130,12 +137,13 @@ QRect PlaceClear(const QRect& screen, const QSize& wanted, const TObstacles& obs
         for (const QRect& r : *list) edges(r);
     if (!owner.isEmpty()) edges(owner);
     QRect best;
-    std::tuple<long long, long long, long long> bestCost;
+    std::tuple<long long, long long, long long, long long> bestCost;
     for (const int x : xs) {
         for (const int y : ys) {
             const QRect frame(OnScreen(screen, QPoint(x, y), size), size);
             if (Covered(obstacles.controls, frame) > 0) continue;
-            const auto cost = std::tuple(Covered(obstacles.windows, frame), Covered(obstacles.free, frame), Gap(frame, owner));
+            const auto cost = std::tuple(Covered(obstacles.windows, frame), Covered(obstacles.free, frame),
+                                         Gap(frame, owner), Off(frame, owner));
             if (best.isNull() || cost < bestCost ||
                 (cost == bestCost && std::pair(frame.top(), frame.left()) < std::pair(best.top(), best.left()))) {
                 best = frame;

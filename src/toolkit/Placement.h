@@ -47,7 +47,7 @@ struct TObstacles {
 // A frame of size (bounded by the screen) inside screen. Where one covers
 // no control: the one covering the least of the other windows, then of the
 // free parts, then nearest owner (the frame of the window it belongs to;
-// may be empty). Else beside owner (right of, below, left of or above it,
+// may be empty), then the most nearly centred on it. Else beside owner (right of, below, left of or above it,
 // moved into the screen), the one covering the least of the controls,
 // then of the rest.
 QRect PlaceClear(const QRect& screen, const QSize& size, const TObstacles& obstacles, const QRect& owner);

@@ -344,6 +344,56 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LeastHiddenOnASmallScreen", {0, 0, 1000, 700}, {100, 40}, false, {236, 24, 764, 676}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where another window opens, given the main window (its band and controls
+// kept clear, its graph covered last) and the table (kept clear whole).
+struct ClearCase {
+    const char* name;
+    QRect screen;
+    QPoint main;
+    QRect table;
+    QList<QRect> others;  // windows of the kind already showing
+    QSize size;
+    bool ownedByTable;
+    QRect expected;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceClearTest : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(PlaceClearTest, ClearOfTheControlsElseBesideItsOwner)
+{
+    const ClearCase& c = GetParam();
+    const QRect main(c.main, kMain);
+    const TObstacles obstacles{{Band(main), Controls(main), c.table}, c.others, {Graph(main)}};
+    const QRect placed = PlaceClear(c.screen, c.size, obstacles, c.ownedByTable ? c.table : main);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(c.screen.contains(placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlaceClearTest,
+    ::testing::Values(
+        // Room above and below the pair: right above the main window, as
+        // nearly centred on it as the edges round it allow.
+        ClearCase{"AboveTheMainWindow", {0, 0, 1920, 1080}, {129, 230}, {895, 230, 895, 676}, {}, {540, 200}, false,
+                  {314, 30, 540, 200}},
+        // That place taken by another window: below, still clear.
+        ClearCase{"BelowWhenAboveIsTaken", {0, 0, 1920, 1080}, {129, 230}, {895, 230, 895, 676}, {{314, 30, 540, 200}},
+                  {540, 200}, false, {314, 850, 540, 200}},
+        // 1600 x 1000: clear only over the main window's graph and below it,
+        // at the least of the graph.
+        ClearCase{"OverTheLeastOfTheGraph", {0, 0, 1600, 1000}, {0, 190}, {766, 190, 834, 676}, {}, {400, 300}, false,
+                  {366, 700, 400, 300}},
+        // 1024 x 768: nowhere clear; below the main window, moved up onto
+        // the screen, hides less of the controls than any other side.
+        ClearCase{"BesideTheMainWindow", {0, 0, 1024, 768}, {0, 10}, {260, 92, 764, 676}, {}, {300, 700}, false,
+                  {0, 68, 300, 700}},
+        // Bigger than the screen: the screen.
+        ClearCase{"BiggerThanTheScreen", {0, 0, 1366, 768}, {0, 10}, {602, 92, 764, 676}, {}, {2000, 2000}, true,
+                  {0, 0, 1366, 768}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A kept place is used again only with the whole window on the screens.
 TEST(KeptPlaceTest, OnlyWithTheWholeWindowOnTheScreens)
 {
