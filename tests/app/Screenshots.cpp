@@ -266,6 +266,18 @@ int main(int argc, char* argv[])
         box->grab().save(dir + "/restore-question.png");
         std::printf("%s\n", (dir + "/restore-question.png").toUtf8().constData());
     }
+    // A long question as the boxes lay it out: broken between phrases.
+    {
+        const std::unique_ptr<QMessageBox> box =
+            MessageBox(&open, QMessageBox::Question, QString::fromUtf8("修正データ保存確認"),
+                       QString::fromUtf8("データが修正されていますが，保存せずに新規データファイルを読み込みますか？\n"
+                                         "このデータファイルは，別に起動している TREVALON で修正中のため開けません．"),
+                       QMessageBox::Ok | QMessageBox::Cancel);
+        box->show();
+        QApplication::processEvents();
+        box->grab().save(dir + "/message.png");
+        std::printf("%s\n", (dir + "/message.png").toUtf8().constData());
+    }
     // The open dialog on the repository's folder.
     {
         const std::unique_ptr<QFileDialog> dialog = FileDialog(&open, false, QString::fromUtf8("計測データファイル(*.csv);;すべて(*.*)"), {});
