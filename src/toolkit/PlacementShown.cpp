@@ -49,10 +49,13 @@ QList<QRect> Global(const QVariant& relative, const QPoint& corner)
 }
 
 // A moved window's place is remembered when it is hidden and at the end.
+// A window manager may shift a window it maps by its frame: that is no move.
+constexpr int kMoved = 48;
+
 void RememberMove(QWidget* window)
 {
     const QVariant placed = window->property(kPlacedAt);
-    if (!placed.isValid() || window->pos() == placed.toPoint()) return;
+    if (!placed.isValid() || (window->pos() - placed.toPoint()).manhattanLength() <= kMoved) return;
     window->setProperty(kUserPlace, window->pos());
     window->setProperty(kPlacedAt, window->pos());
     OpenSettings()->setValue(PlaceKey(window), window->pos());
@@ -72,6 +75,7 @@ public:
 void Adopt(QWidget* window)
 {
     if (Shown().contains(window)) return;
+    Shown().removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
     Shown() << window;
     window->installEventFilter(new HideWatch(window));
     if (const std::optional<QPoint> kept = KeptPoint(*OpenSettings(), PlaceKey(window)))

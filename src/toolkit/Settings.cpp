@@ -63,11 +63,4 @@ std::optional<QSize> KeptSize(const QSettings& settings, const QString& key)
     return s.boundedTo(QSize(kFar, kFar));
 }
 
-QString KeptText(const QSettings& settings, const QString& key, qsizetype maxChars)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QString) return {};
-    return value.toString().left(maxChars);
-}
-
 }  // namespace trevalon

@@ -24,8 +24,5 @@ QString SettingsFile();
 // pixels (a size also larger than 0 × 0); else nothing.
 std::optional<QPoint> KeptPoint(const QSettings& settings, const QString& key);
 std::optional<QSize> KeptSize(const QSettings& settings, const QString& key);
-// A kept text, at most maxChars characters (cut there), "" when the value
-// is no text.
-QString KeptText(const QSettings& settings, const QString& key, qsizetype maxChars);
 
 }  // namespace trevalon
