@@ -173,8 +173,8 @@ QRect PlaceClear(const QRect& screen, const QSize& wanted, const TObstacles& obs
 bool WholeOnScreens(const QRect& frame, const QList<QRect>& screens)
 {
     constexpr int kFar = 1000000;
-    if (frame.isEmpty() || std::abs(frame.left()) > kFar || std::abs(frame.top()) > kFar || frame.width() > kFar ||
-        frame.height() > kFar)
+    const auto far = [](int v) { return v < -kFar || v > kFar; };
+    if (frame.isEmpty() || far(frame.left()) || far(frame.top()) || frame.width() > kFar || frame.height() > kFar)
         return false;
     QRegion off(frame);
     for (const QRect& screen : screens) off -= QRegion(screen);

@@ -4,7 +4,6 @@
 #include <QPoint>
 #include <QSize>
 #include <QStandardPaths>
-#include <cstdlib>
 
 namespace trevalon {
 
@@ -50,7 +49,7 @@ std::optional<QPoint> KeptPoint(const QSettings& settings, const QString& key)
     const QVariant value = settings.value(key);
     if (value.typeId() != QMetaType::QPoint) return std::nullopt;
     const QPoint p = value.toPoint();
-    if (std::abs(p.x()) > kFar || std::abs(p.y()) > kFar) return std::nullopt;
+    if (p.x() < -kFar || p.x() > kFar || p.y() < -kFar || p.y() > kFar) return std::nullopt;
     return p;
 }
 

@@ -513,11 +513,11 @@ TEST_F(ScreenPlacementTest, EveryWindowWholeAndClearOfTheControls)
     Load();
     EXPECT_TRUE(screen.contains(open.frameGeometry())) << open.frameGeometry().y();
     EXPECT_TRUE(screen.contains(list.frameGeometry()));
+    const QList<QRect> kept = MainControls();
     for (const QRect& control : MainWidgets()) {
         EXPECT_FALSE(list.frameGeometry().intersects(control)) << control.x() << "," << control.y();
         // The controls others keep clear of hold every one of them.
-        EXPECT_TRUE(std::any_of(MainControls().begin(), MainControls().end(),
-                                [&](const QRect& r) { return r.contains(control); }));
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const QRect& r) { return r.contains(control); }));
     }
 
     // Each window alone, opened as the user opens it, then all at once.
@@ -708,6 +708,17 @@ TEST(WindowPlacesTest, AWindowMovedByTheUserKeepsItsPlace)
     }
 }
 
+// What the process has of data now (an address sanitizer maps much).
+rlim_t DataBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
+}
+
 // The settings file is read only when it is a regular file of a sensible
 // size: a pipe would block the start for ever, a device or a huge file
 // fill memory. Each case runs in a child process with limits on its time
@@ -740,7 +751,7 @@ TEST(SettingsFileTest, OnlyARegularFileOfASensibleSizeIsRead)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::alarm(10);
-            const rlimit memory{512u << 20, 512u << 20};
+            const rlimit memory{DataBytes() + (512u << 20), DataBytes() + (512u << 20)};
             ::setrlimit(RLIMIT_DATA, &memory);
             SetSettingsFile(QString::fromStdString(c.path));
             const bool read = KeptPoint(*OpenSettings(), "places/main") == QPoint(10, 20);
