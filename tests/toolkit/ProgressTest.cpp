@@ -115,6 +115,7 @@ TEST(RunWithProgress, TheBoxCancelsByClickAndEscapeThroughItsWindow)
         {"ten clicks", {{3, tenClicks}, {5, tenClicks}}, 3},
         {"Escape eleven times", {{3, elevenEscapes}}, 3},
         {"a held press, let go later", {{3, press}, {6, stillDown}, {9, stillDown}, {9, release}}, 9},
+        {"the window's close box", {{3, [](TProgressBox& box) { box.windowHandle()->close(); }}}, 3},
         {"a click beside the button", {{3, beside}}, -1},
     };
     {
