@@ -11,8 +11,14 @@ inline constexpr std::size_t kRecentFiles = 8;
 class TRecentFiles {
 public:
     TRecentFiles() = default;
-    // A kept list: empty texts and repeats dropped, cut to kRecentFiles.
+    // A kept list: paths that are not Usable and repeats dropped, cut to
+    // kRecentFiles.
     explicit TRecentFiles(const std::vector<std::string>& paths);
+    // Whether path (bytes) can name a file: absolute, no NUL byte, at most
+    // kPathBytes long with no part longer than kNameBytes.
+    static bool Usable(const std::string& path);
+    static constexpr std::size_t kPathBytes = 4095;
+    static constexpr std::size_t kNameBytes = 255;
 
     // path becomes the newest (moved up when already listed).
     void Add(const std::string& path);

@@ -1,6 +1,7 @@
 #include "UHelp.h"
 
 #include "toolkit/Fonts.h"
+#include "toolkit/Placement.h"
 
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,8 +23,7 @@ THelp::THelp(QWidget* parent) : QWidget(parent, Qt::Window)
 void THelp::ShowPage(const QString& path)
 {
     Browser->setSource(QUrl::fromLocalFile(path));
-    show();
-    raise();
+    ShowClear(this, parentWidget());
     activateWindow();
 }
 

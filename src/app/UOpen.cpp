@@ -238,8 +238,7 @@ void TOpen::ShowRecent()
     int number = 0;
     for (const std::string& kept : recent_.Paths()) {
         const QString path = QString::fromStdString(kept);
-        QString label = path;
-        label.replace("&", "&&");
+        const QString label = RecentMenuLabel(kept);
         QAction* item = RecentMenu->addAction(QString("&%1 %2").arg(++number).arg(label));
         connect(item, &QAction::triggered, this, [this, path] { Guard(this, [&] { OpenRecent(path); }); });
     }

@@ -7,6 +7,7 @@
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Placement.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -67,8 +68,7 @@ void TOpen::MyGraph1MouseDown(int x, int y)
         value.ShowNothingFound();
         w_.Session->Disarm(TPickEvent::Missed);
     }
-    value.show();
-    value.raise();
+    ShowClear(&value, this);
 }
 
 void TOpen::Image1MouseDown(int x, int)

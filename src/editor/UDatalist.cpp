@@ -11,6 +11,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
 
 #include <QAbstractButton>
@@ -693,8 +694,7 @@ void TDataList::RedoClick()
 
 void TDataList::HistoryClick()
 {
-    historyWindow_->show();
-    historyWindow_->raise();
+    ShowClear(historyWindow_, this);
 }
 
 // --- The session's notices ------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Placement.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -183,8 +184,7 @@ void TSimuDel::Open()
 {
     UpDown1->SetRange(1, session_.Data().ChannelCount());
     ShowJudgingName();
-    show();
-    raise();
+    ShowClear(this, &list_);
     Label9->SetText(QString::number(session_.Data().DataCount()));
 }
 

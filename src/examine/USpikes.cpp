@@ -7,6 +7,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
 
 #include <QAbstractTableModel>
@@ -208,8 +209,7 @@ void TSpikes::Open()
 {
     ChannelUpDown->SetRange(1, std::max(session_.Data().ChannelCount(), 1));
     ShowChannelName();
-    show();
-    raise();
+    ShowClear(this, &list_);
 }
 
 void TSpikes::RecordLoaded()

@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QTableView>
@@ -43,12 +45,15 @@ TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     down_->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {up_, down_}) {
         b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::NoFocus);  // the box takes the keys for them
     }
     connect(up_, &QToolButton::clicked, this, [this] { Step(true); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
-    // The box shows the position; what is drawn follows the arrows.
-    associate_->setReadOnly(true);
+    // Digits only (and a sign): a position is a whole number.
+    associate_->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,9}"), associate_));
+    associate_->installEventFilter(this);
+    connect(associate_, &QLineEdit::textEdited, this, &TUpDown::TakeTyped);
+    connect(associate_, &QLineEdit::editingFinished, this, &TUpDown::EndTyping);
     SetPosition(associate_->text().toInt());
 }
 
@@ -57,6 +62,18 @@ void TUpDown::resizeEvent(QResizeEvent*)
     const int half = height() / 2;
     up_->setGeometry(0, 0, width(), half);
     down_->setGeometry(0, half, width(), height() - half);
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == associate_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && isEnabled()) {
+            Step(key->key() == Qt::Key_Up);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TUpDown::SetRange(int min, int max)
@@ -74,13 +91,31 @@ void TUpDown::SetPosition(int position)
 
 void TUpDown::Show(int position)
 {
+    typedFrom_.reset();
     position_ = position;
     associate_->setText(QString::number(position_));
 }
 
+void TUpDown::TakeTyped(const QString& text)
+{
+    if (!typedFrom_) typedFrom_ = position_;
+    bool number = false;
+    const int typed = text.toInt(&number);
+    // The text stays as typed: "1" on the way to "12" is not cut to the range.
+    if (number) position_ = wanted_ = std::clamp(typed, min_, max_);
+}
+
+void TUpDown::EndTyping()
+{
+    if (!typedFrom_) return;
+    const int from = *typedFrom_;
+    Show(position_);
+    if (position_ != from) emit typed();
+}
+
 void TUpDown::Step(bool up)
 {
-    SetPosition(position_ + (up ? 1 : -1));
+    SetPosition(static_cast<int>(std::clamp<long long>(position_ + (up ? 1LL : -1LL), min_, max_)));
     emit clicked(up);
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -63,7 +64,10 @@ TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);
 // Up and down arrows that step a position within [Min, Max] without
 // wrapping, and show it in their box. A narrower range shows the nearest
 // position that fits, and the position set last comes back once it fits
-// again.
+// again. The box takes typing too: a typed number is the position at once
+// (clamped to the range; the box shows it so when typing ends), and Up and
+// Down in the box step as the arrows do, so the box alone stands for the
+// pair in the Tab order.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -77,14 +81,21 @@ public:
     void Step(bool up);
 
 signals:
-    // An arrow was clicked (also at the end of the range).
+    // An arrow was clicked, or Up or Down pressed in the box (also at the
+    // end of the range).
     void clicked(bool up);
+    // A number was typed and typing ended (Enter, or the focus left the
+    // box) with another position than before.
+    void typed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Show(int position);
+    void TakeTyped(const QString& text);
+    void EndTyping();
 
     QLineEdit* associate_;
     QToolButton* up_;
@@ -93,6 +104,7 @@ private:
     int wanted_ = 0;  // set by the user or the program; position_ is it clamped
     int min_ = 0;
     int max_ = 100;
+    std::optional<int> typedFrom_;  // the position when typing began
 };
 
 // A titled group of radio buttons in columns.

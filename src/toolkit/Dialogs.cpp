@@ -1,6 +1,11 @@
 #include "Dialogs.h"
 
+#include "toolkit/ShownText.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -18,22 +23,25 @@ namespace trevalon {
 namespace {
 
 constexpr char kChoiceIndex[] = "trevalonChoice";
+// The widest line of a message, and what a box adds round its text.
+constexpr int kMessageWidth = 400;
+constexpr int kMessageChrome = 100;
 
 class RealDialogs : public IDialogs {
 public:
     bool Question(QWidget* parent, const QString& text, const QString& caption) override
     {
-        return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
+        const auto box = MessageBox(parent, QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
+        return box->exec() == QMessageBox::Ok;
     }
     void Warning(QWidget* parent, const QString& text, const QString& caption) override
     {
-        QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+        MessageBox(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok)->exec();
     }
     void Message(QWidget* parent, const QString& text, const QString& caption) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        MessageBox(parent, QMessageBox::NoIcon, caption, text, QMessageBox::Ok)->exec();
     }
     int Choice(QWidget* parent, const QString& text, const QString& caption, const QStringList& choices) override
     {
@@ -43,7 +51,7 @@ public:
     }
     void Error(QWidget* parent, const QString& text) override
     {
-        QMessageBox::critical(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+        MessageBox(parent, QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok)->exec();
     }
     QString OpenFile(QWidget* parent, const QString& filter) override { return Run(FileDialog(parent, false, filter, {})); }
     QString SaveFile(QWidget* parent, const QString& filter, const QString& proposed) override
@@ -102,10 +110,27 @@ std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QStrin
     return dialog;
 }
 
+std::unique_ptr<QMessageBox> MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(icon, caption, QString(), buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    const QFontMetrics metrics(label ? label->font() : box->font());
+    // Qt wraps a text wider than half the screen (at most 500 pixels, the
+    // icon and margins included) anywhere, inside words too.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int half = screen ? screen->availableGeometry().width() / 2 : 800;
+    const int width = std::max(160, std::min(kMessageWidth, half - kMessageChrome));
+    box->setText(BreakAtPhrases(VisibleText(text, true), [&](const QString& s) { return metrics.horizontalAdvance(s); },
+                                width));
+    return box;
+}
+
 std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,
                                        const QStringList& choices)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    auto box = MessageBox(parent, QMessageBox::Question, caption, text, QMessageBox::NoButton);
     QPushButton* first = nullptr;
     for (int i = 0; i < choices.size(); ++i) {
         QPushButton* b = box->addButton(choices[i], QMessageBox::AcceptRole);

@@ -3,12 +3,12 @@
 // program goes through this one interface; tests install scripted answers
 // so no test ever waits on a modal box.
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QFileDialog;
-class QMessageBox;
 class QWidget;
 
 namespace trevalon {
@@ -38,6 +38,13 @@ public:
 // own, wholly Japanese (dates in Japanese form) and wide enough for its
 // texts. proposed: the file named at first (save).
 std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QString& filter, const QString& proposed);
+
+// The message box every question, warning, message and error shows: the
+// text as plain text (a file name is never taken for markup), its
+// invisible characters written out and its lines broken between phrases,
+// narrow enough that Qt breaks none itself.
+std::unique_ptr<QMessageBox> MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons);
 
 // The box Choice shows (for a picture of it).
 std::unique_ptr<QMessageBox> ChoiceBox(QWidget* parent, const QString& text, const QString& caption,

@@ -1,8 +1,13 @@
 #include "Progress.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QElapsedTimer>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -11,9 +16,12 @@ namespace trevalon {
 namespace {
 
 constexpr int kShowAfterMs = 500;
-ProgressFn observer;
 // A box that would vanish at once is only a flicker (and costs time).
 constexpr int kWorthShowingMs = 250;
+ProgressFn observer;
+bool atOnce = false;
+
+const char* const kCancel = "キャンセル";
 
 double RemainingMs(qint64 elapsed, uint64_t done, uint64_t total)
 {
@@ -22,7 +30,8 @@ double RemainingMs(qint64 elapsed, uint64_t done, uint64_t total)
 }
 
 // Holds back user input (and close requests) to every window but the
-// progress box while the work runs.
+// progress box while the work runs. Input reaches a window's QWindow
+// before its widgets, so the box's QWindow is let through as well.
 class InputBlocker : public QObject {
 public:
     InputBlocker() { qApp->installEventFilter(this); }
@@ -44,42 +53,78 @@ protected:
         // A record dropped now would be loaded under the work still reading.
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            return !(allowed_ && widget && (widget == allowed_ || allowed_->isAncestorOf(widget)));
-        }
+        case QEvent::Drop:
+            return !Allowed(watched);
         default:
             return false;
         }
     }
 
 private:
+    bool Allowed(QObject* watched) const
+    {
+        if (!allowed_) return false;
+        if (watched->isWindowType()) return watched == allowed_->windowHandle();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && (widget == allowed_ || allowed_->isAncestorOf(widget));
+    }
+
     QWidget* allowed_ = nullptr;
 };
 
 }  // namespace
 
+TProgressBox::TProgressBox(const QString& label, QWidget* parent)
+    : QDialog(parent), Label(new QLabel(label, this)), Bar(new QProgressBar(this)),
+      CancelButton(new QPushButton(QString::fromUtf8(kCancel), this))
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    Bar->setRange(0, 1000);
+    Bar->setValue(0);
+    Bar->setMinimumWidth(300);
+    CancelButton->setAutoDefault(false);
+    connect(CancelButton, &QPushButton::clicked, this, &TProgressBox::reject);
+    auto* layout = new QVBoxLayout(this);
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(Label);
+    layout->addWidget(Bar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    // The box is exactly as big as what it holds.
+    setFixedSize(sizeHint());
+}
+
+void TProgressBox::SetProgress(int permille) { Bar->setValue(std::clamp(permille, 0, 1000)); }
+
+void TProgressBox::reject()
+{
+    cancelled_ = true;
+    QDialog::reject();
+}
+
 bool RunWithProgress(QWidget* parent, const QString& label, const std::function<void(const ProgressFn&)>& work)
 {
     InputBlocker blocker;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<QProgressDialog> box;
+    std::unique_ptr<TProgressBox> box;
     bool cancelled = false;
     QElapsedTimer clock;
     clock.start();
     const ProgressFn progress = [&](uint64_t done, uint64_t total) {
-        if (!box && clock.elapsed() >= kShowAfterMs && RemainingMs(clock.elapsed(), done, total) >= kWorthShowingMs) {
-            box = std::make_unique<QProgressDialog>(label, "キャンセル", 0, 1000, parent);
-            box->setWindowModality(Qt::ApplicationModal);
-            box->setMinimumDuration(0);
-            box->setAutoClose(false);
-            box->setAutoReset(false);
+        if (!box && !cancelled &&
+            (atOnce || (clock.elapsed() >= kShowAfterMs && RemainingMs(clock.elapsed(), done, total) >= kWorthShowingMs))) {
+            box = std::make_unique<TProgressBox>(label, parent);
             blocker.Allow(box.get());
             box->show();
         }
-        if (box && total > 0) box->setValue(static_cast<int>(done * 1000 / total));
+        if (box && total > 0) box->SetProgress(static_cast<int>(static_cast<double>(std::min(done, total)) * 1000 / total));
         QCoreApplication::processEvents();
-        cancelled = cancelled || (box && box->wasCanceled()) || (observer && !observer(done, total));
+        if (observer && !observer(done, total)) cancelled = true;
+        cancelled = cancelled || (box && box->Cancelled());
         return !cancelled;
     };
     struct Restore {
@@ -90,5 +135,6 @@ bool RunWithProgress(QWidget* parent, const QString& label, const std::function<
 }
 
 void SetProgressObserver(ProgressFn fn) { observer = std::move(fn); }
+void ShowProgressAtOnce(bool once) { atOnce = once; }
 
 }  // namespace trevalon

@@ -9,9 +9,15 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Progress.h"
 #include "toolkit/Settings.h"
 #include "app/Kept.h"
+#include "app/UHelp.h"
 #include "app/UOpen.h"
+#include "editor/HistoryWindow.h"
+#include "examine/USimuDel.h"
+#include "examine/USpikes.h"
+#include "examine/UValue.h"
 #include "toolkit/Translations.h"
 
 #include <QAbstractButton>
@@ -22,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTreeView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <QDir>
@@ -35,6 +42,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <climits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace trevalon {
 namespace {
@@ -203,16 +215,77 @@ TEST_F(DropTest, RefusesAnythingButOneLocalFile)
     }
 }
 
+// --- Cancelling long work -----------------------------------------------------------
+
+// キャンセル clicked as the user does it, through the box's window: a load
+// leaves the record that was open, a drawing the picture that was drawn.
+using CancelTest = ProgramTest;
+
+TEST_F(CancelTest, TheBoxsButtonLeavesTheRecordAndThePictureAsTheyWere)
+{
+    {
+        QWidget scratch;  // no button left held by an earlier test
+        scratch.show();
+        for (const Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(scratch.windowHandle(), held);
+    }
+    const std::string first = LoadSimple(2, 3000);
+    open.Edit4->setText("3000");
+    open.Button4Click();
+    open.Button3Click();
+    open.Button4Click();
+    const std::string other = dir.Write("other.csv", Simple(5, 3000));
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } cases[] = {{"load", [&] { open.LoadFile(QString::fromStdString(other)); }},
+                 {"drawing", [&] {
+                      open.UpDown2->SetPosition(2);  // another picture
+                      open.Button3Click();
+                  }}};
+    ShowProgressAtOnce(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = open.MyGraph1->Canvas().Image();
+        const QString boxes = Boxes();
+        int clicks = 0;
+        SetProgressObserver([&](uint64_t, uint64_t) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<TProgressBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                ++clicks;
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  box->CancelButton->mapTo(box, box->CancelButton->rect().center()));
+            }
+            return true;
+        });
+        dialogs.shown.clear();
+        c.work();
+        SetProgressObserver({});
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
+        EXPECT_EQ(data.ChannelCount(), 2);
+        EXPECT_EQ(open.Label4->text().toStdString(), first);
+        EXPECT_EQ(open.Recent().Paths(), std::vector<std::string>{first});
+        EXPECT_TRUE(open.MyGraph1->Canvas().Image() == picture);
+        EXPECT_EQ(Boxes(), boxes);
+    }
+    ShowProgressAtOnce(false);
+}
+
 // --- Where the data table window opens --------------------------------------------
 
 // The main window's frame is 766 × 620 with its controls in the left 259
-// columns and the graph at 268,82 457 × 457 inside it; the data table
-// window's frame is 895 × 676, and works down to 764 wide.
+// columns and the graph at 268,82 457 × 457 inside it (above it the title
+// bar, the menu and the row of "補　間"); the data table window's frame is
+// 895 × 676, and works down to 764 wide.
 const QSize kMain(766, 620);
 const QSize kList(895, 676);
 constexpr int kNarrowest = 764;
+constexpr int kBand = 82;
 QRect Controls(const QRect& main) { return QRect(main.topLeft(), QSize(259, main.height())); }
 QRect Graph(const QRect& main) { return QRect(main.topLeft() + QPoint(268, 82), QSize(457, 457)); }
+QRect Band(const QRect& main) { return QRect(main.topLeft(), QSize(main.width(), kBand)); }
 
 struct PlaceCase {
     const char* name;
@@ -220,6 +293,7 @@ struct PlaceCase {
     QPoint main;    // where the main window starts (checked when it starts there)
     bool starts;    // whether MainPlace puts it there
     QRect expected; // the table's frame
+    bool clear = true;  // of the controls and the band
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
@@ -230,15 +304,13 @@ TEST_P(PlacementTest, TableBesideOrClearOfTheControls)
 {
     const PlaceCase& c = GetParam();
     if (c.starts) {
-        EXPECT_EQ(MainPlace(c.screen, kMain, kList), c.main);
+        EXPECT_EQ(MainPlace(c.screen, kMain, kList, kBand), c.main);
     }
     const QRect main(c.main, kMain);
     const QRect placed = PlaceTable(c.screen, main, Controls(main), Graph(main), kList, kNarrowest, 30);
     EXPECT_EQ(placed, c.expected);
     EXPECT_TRUE(c.screen.contains(placed));
-    if (std::string(c.name) != "CascadedOnASmallScreen") {
-        EXPECT_FALSE(placed.intersects(Controls(main)));
-    }
+    EXPECT_EQ(!placed.intersects(Controls(main)) && !placed.intersects(Band(main)), c.clear);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,24 +322,80 @@ INSTANTIATE_TEST_SUITE_P(
         // 34 columns short: the main window at the left edge, the table a
         // little narrower beside it, hiding nothing.
         PlaceCase{"Wide1600", {0, 0, 1600, 1000}, {0, 190}, true, {766, 190, 834, 676}},
-        // A laptop: the table at the right edge hides the graph's right half.
-        PlaceCase{"Laptop1366", {0, 0, 1366, 768}, {0, 74}, true, {471, 74, 895, 676}},
+        // A laptop: the main window high enough for the table under its
+        // top row, the table at its narrowest at the right edge, hiding
+        // the graph's right quarter and no control.
+        PlaceCase{"Laptop1366", {0, 0, 1366, 768}, {0, 10}, true, {602, 92, 764, 676}},
         // Just room right of the controls, the table at its narrowest.
-        PlaceCase{"Small1024", {0, 0, 1024, 768}, {0, 74}, true, {259, 74, 765, 676}},
+        PlaceCase{"Small1024", {0, 0, 1024, 768}, {0, 10}, true, {260, 92, 764, 676}},
         // A second screen with a top panel: its own coordinates.
-        PlaceCase{"SecondScreen", {1920, 32, 1280, 992}, {2000, 100}, false, {2305, 100, 895, 676}},
+        PlaceCase{"SecondScreen", {1920, 32, 1280, 992}, {2000, 100}, false, {2436, 182, 764, 676}},
         PlaceCase{"RightOnASecondScreen", {2560, 32, 2560, 1408}, {2600, 32}, false, {3366, 32, 895, 676}},
         // Moved by the user: below on a tall screen, left when that is where
         // the room is, left of the controls when only that hides nothing.
         PlaceCase{"BelowOnATallScreen", {0, 0, 1080, 1920}, {157, 100}, false, {157, 720, 895, 676}},
         PlaceCase{"LeftOfTheMainWindow", {0, 0, 1920, 1080}, {1100, 200}, false, {205, 200, 895, 676}},
         PlaceCase{"LeftOfTheControls", {0, 0, 1920, 1080}, {780, 200}, false, {0, 200, 780, 676}},
-        // Too small for the table anywhere clear of the controls: cascaded.
-        PlaceCase{"CascadedOnASmallScreen", {0, 0, 1000, 700}, {100, 40}, false, {105, 24, 895, 676}}),
+        // Moved too low on a laptop for the table under the top row: at the
+        // bottom, narrowest, over the least of the top row.
+        PlaceCase{"LowOnALaptop", {0, 0, 1366, 768}, {0, 74}, false, {602, 92, 764, 676}, false},
+        // Too small for the table anywhere clear of the controls: where it
+        // hides the least of them.
+        PlaceCase{"LeastHiddenOnASmallScreen", {0, 0, 1000, 700}, {100, 40}, false, {236, 24, 764, 676}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A kept place is used again only with its title bar on a screen.
-TEST(KeptPlaceTest, OnlyWithItsTitleBarOnAScreen)
+// Where another window opens, given the main window (its band and controls
+// kept clear, its graph covered last) and the table (kept clear whole).
+struct ClearCase {
+    const char* name;
+    QRect screen;
+    QPoint main;
+    QRect table;
+    QList<QRect> others;  // windows of the kind already showing
+    QSize size;
+    bool ownedByTable;
+    QRect expected;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceClearTest : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(PlaceClearTest, ClearOfTheControlsElseBesideItsOwner)
+{
+    const ClearCase& c = GetParam();
+    const QRect main(c.main, kMain);
+    const TObstacles obstacles{{Band(main), Controls(main), c.table}, c.others, {Graph(main)}};
+    const QRect placed = PlaceClear(c.screen, c.size, obstacles, c.ownedByTable ? c.table : main);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(c.screen.contains(placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlaceClearTest,
+    ::testing::Values(
+        // Room above and below the pair: right above the main window, as
+        // nearly centred on it as the edges round it allow.
+        ClearCase{"AboveTheMainWindow", {0, 0, 1920, 1080}, {129, 230}, {895, 230, 895, 676}, {}, {540, 200}, false,
+                  {314, 30, 540, 200}},
+        // That place taken by another window: below, still clear.
+        ClearCase{"BelowWhenAboveIsTaken", {0, 0, 1920, 1080}, {129, 230}, {895, 230, 895, 676}, {{314, 30, 540, 200}},
+                  {540, 200}, false, {314, 850, 540, 200}},
+        // 1600 x 1000: clear only over the main window's graph and below it,
+        // at the least of the graph.
+        ClearCase{"OverTheLeastOfTheGraph", {0, 0, 1600, 1000}, {0, 190}, {766, 190, 834, 676}, {}, {400, 300}, false,
+                  {366, 700, 400, 300}},
+        // 1024 x 768: nowhere clear; below the main window, moved up onto
+        // the screen, hides less of the controls than any other side.
+        ClearCase{"BesideTheMainWindow", {0, 0, 1024, 768}, {0, 10}, {260, 92, 764, 676}, {}, {300, 700}, false,
+                  {0, 68, 300, 700}},
+        // Bigger than the screen: the screen.
+        ClearCase{"BiggerThanTheScreen", {0, 0, 1366, 768}, {0, 10}, {602, 92, 764, 676}, {}, {2000, 2000}, true,
+                  {0, 0, 1366, 768}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A kept place is used again only with the whole window on the screens.
+TEST(KeptPlaceTest, OnlyWithTheWholeWindowOnTheScreens)
 {
     const QList<QRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     const struct {
@@ -279,9 +407,12 @@ TEST(KeptPlaceTest, OnlyWithItsTitleBarOnAScreen)
                  {"across both", {1500, 100, 766, 620}, true},
                  {"mostly off the right edge", {3150, 100, 766, 620}, false},
                  {"title above the top", {100, -10, 766, 620}, false},
+                 {"bottom below the first screen's", {100, 600, 766, 620}, false},
+                 {"across both, below the second's bottom", {1500, 450, 766, 620}, false},
                  {"below the second screen's bottom", {2200, 1050, 766, 620}, false},
-                 {"where a third screen was", {3300, 0, 766, 620}, false}};
-    for (const auto& c : cases) EXPECT_EQ(OnSomeScreen(c.frame, two), c.usable) << c.name;
+                 {"where a third screen was", {3300, 0, 766, 620}, false},
+                 {"far beyond every screen", {3000000, 3000000, 766, 620}, false}};
+    for (const auto& c : cases) EXPECT_EQ(WholeOnScreens(c.frame, two), c.usable) << c.name;
 }
 
 using ListPlacementTest = ProgramTest;
@@ -302,6 +433,124 @@ TEST_F(ListPlacementTest, FirstLoadKeepsTheGraphVisibleLaterLoadsKeepThePlace)
     LoadSimple(3, 10);
     EXPECT_TRUE(list.isVisible());
     EXPECT_EQ(list.pos(), QPoint(1500, 100));
+}
+
+// --- Every window on the screen ----------------------------------------------------
+
+// Runs on every screen of the table (ctest's desktop_tests_at_* runs give
+// 1600 × 1000, 1366 × 768 and 1024 × 768; the wide one too), with no places
+// kept: the main window and the table open whole on the screen, the table
+// over none of the main window's controls and title bar; each other window
+// whole on the screen, and over no control of those two unless no place on
+// the screen is clear of them all, then beside the window it belongs to.
+class ScreenPlacementTest : public ::testing::Test {
+protected:
+    test::FakeDialogs dialogs;
+    TempDir dir;
+    test::StateFolder state;
+    TProgram program;
+    TOpen& open = *program.Windows.Open;
+    TDataList& list = *program.Windows.DataList;
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // The main window's controls, as others keep clear of them: its title
+    // bar and everything above the graph, and the column of controls.
+    QList<QRect> MainControls() const
+    {
+        const QRect frame = open.frameGeometry();
+        const QPoint graph = open.MyGraph1->mapToGlobal(QPoint(0, 0));
+        const int right = open.centralWidget()->mapToGlobal(QPoint(TOpen::kControlsRight, 0)).x();
+        return {QRect(frame.topLeft(), QPoint(frame.right(), graph.y() - 1)),
+                QRect(frame.topLeft(), QPoint(right, frame.bottom()))};
+    }
+    // Each control of the main window as it lies, and its title bar.
+    QList<QRect> MainWidgets() const
+    {
+        QList<QRect> rects = {QRect(open.frameGeometry().topLeft(), QPoint(open.frameGeometry().right(), open.geometry().top() - 1))};
+        for (const QWidget* w : open.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                                 qobject_cast<const QMenuBar*>(w) || qobject_cast<const TPanel*>(w) || w == open.Image1;
+            if (control && w->isVisibleTo(&open)) rects << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        }
+        return rects;
+    }
+    QList<QRect> Controls() const { return MainControls() << list.frameGeometry(); }
+    void Load()
+    {
+        dialogs.files.push_back(QString::fromStdString(dir.Write("r.csv", Simple(3, 200))));
+        open.LoadRecord();
+    }
+    // Draws channel 2 against channel 1 and picks a drawn sample.
+    void Pick()
+    {
+        open.RadioGroup1->ClickItem(1);
+        open.Button4Click();
+        open.Button3Click();
+        const TStepWindow& sw = open.StepWindow;
+        int x = 0, y = 0;
+        ASSERT_GT(sw.count, 10);
+        ASSERT_TRUE(open.MyGraph1->MapX(sw.x[10], x) && open.MyGraph1->MapY(sw.y[10], y));
+        open.MyGraph1MouseDown(x, y);
+    }
+    // Whether some place on the screen, in steps of 4 pixels, is clear of them all.
+    bool SomewhereClear(const QSize& size) const
+    {
+        const QList<QRect> controls = Controls();
+        for (int y = screen.top(); y + size.height() - 1 <= screen.bottom(); y += 4)
+            for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += 4) {
+                const QRect frame(QPoint(x, y), size);
+                if (std::none_of(controls.begin(), controls.end(), [&](const QRect& r) { return r.intersects(frame); }))
+                    return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(ScreenPlacementTest, EveryWindowWholeAndClearOfTheControls)
+{
+    SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+    program.Start({});
+    Load();
+    EXPECT_TRUE(screen.contains(open.frameGeometry())) << open.frameGeometry().y();
+    EXPECT_TRUE(screen.contains(list.frameGeometry()));
+    const QList<QRect> kept = MainControls();
+    for (const QRect& control : MainWidgets()) {
+        EXPECT_FALSE(list.frameGeometry().intersects(control)) << control.x() << "," << control.y();
+        // The controls others keep clear of hold every one of them.
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const QRect& r) { return r.contains(control); }));
+    }
+
+    // Each window alone, opened as the user opens it, then all at once.
+    const QString page = QString::fromStdString(dir.Write("help.htm", "<html><body>help</body></html>"));
+    const struct {
+        const char* name;
+        QWidget* window;
+        QWidget* owner;
+        std::function<void()> open;
+    } windows[] = {
+        {"同一削除", program.Windows.SimuDel, &list, [&] { open.BtnEraiseClick(); }},
+        {"スパイク", program.Windows.Spikes, &list, [&] { list.SpikesClick(); }},
+        {"変更履歴", &list.HistoryWindow(), &list, [&] { list.HistoryClick(); }},
+        {"使い方", open.HelpWindow(), &open, [&] { open.HelpWindow()->ShowPage(page); }},
+        {"データ表示", program.Windows.Value, &open, [&] { Pick(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        for (const auto& other : windows) other.window->hide();
+        w.open();
+        ASSERT_TRUE(w.window->isVisible());
+        const QRect frame = w.window->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << " x " << frame.height();
+        const QList<QRect> controls = Controls();
+        const bool clear = std::none_of(controls.begin(), controls.end(), [&](const QRect& r) { return r.intersects(frame); });
+        if (!clear) {
+            EXPECT_FALSE(SomewhereClear(frame.size()));
+            const QRect owner = w.owner->frameGeometry().adjusted(-1, -1, 1, 1);
+            EXPECT_TRUE(frame.intersects(owner));  // beside it, or moved onto it by the screen's edge
+        }
+    }
+    for (const auto& w : windows) w.open();
+    for (const auto& w : windows) EXPECT_TRUE(screen.contains(w.window->frameGeometry())) << w.name;
 }
 
 // --- Places kept between runs -----------------------------------------------------
@@ -345,6 +594,179 @@ TEST(KeptPlacesTest, BothWindowsComeBackWhereTheyWereUnlessOffEveryScreen)
     EXPECT_NE(open.pos(), QPoint(9000, 100));
     EXPECT_TRUE(screen.contains(open.frameGeometry()));
     EXPECT_FALSE(program.Windows.DataList->testAttribute(Qt::WA_Moved));
+}
+
+// Sizes and places planted in the settings: every window comes up whole on
+// the screen and no bigger than it, whatever was kept.
+TEST(KeptPlacesTest, HostileSizesAndPlacesGiveWindowsWholeOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        const char* key;
+        QVariant value;
+    } cases[] = {
+        {"the largest size", "places/tableSize", QSize(INT_MAX, INT_MAX)},
+        {"wider than the screen", "places/tableSize", QSize(100000, 50)},
+        {"a negative size", "places/tableSize", QSize(-1, -1)},
+        {"a size that is a text", "places/tableSize", QString("huge")},
+        {"the main window at the far corner", "places/main", QPoint(INT_MAX, INT_MAX)},
+        {"the main window far left", "places/main", QPoint(-100000, 50)},
+        {"the main window's bottom off the screen", "places/main", QPoint(100, screen.bottom() - 100)},
+        {"the main window's right off the screen", "places/main", QPoint(screen.right() - 300, 10)},
+        {"the table off the right edge", "places/table", QPoint(screen.right() - 50, 100)},
+        {"the table at the least point", "places/table", QPoint(INT_MIN, INT_MIN)},
+        {"a place that is a text", "places/main", QString("12,34")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::StateFolder state;
+        test::FakeDialogs dialogs;
+        const TempDir dir;
+        OpenSettings()->setValue(c.key, c.value);
+        TProgram program;
+        program.Start({});
+        dialogs.files.push_back(QString::fromStdString(dir.Write("r.csv", Simple(2, 5))));
+        program.Windows.Open->LoadRecord();
+        const TDataList& list = *program.Windows.DataList;
+        ASSERT_TRUE(list.isVisible());
+        EXPECT_TRUE(screen.contains(program.Windows.Open->frameGeometry()));
+        EXPECT_TRUE(screen.contains(list.frameGeometry()))
+            << list.frameGeometry().width() << " x " << list.frameGeometry().height();
+    }
+}
+
+// The line the issue planted, as it was written: no crash, no window of
+// 32767 × 32767.
+TEST(KeptPlacesTest, TheLargestTableSizeAsWritten)
+{
+    const test::StateFolder state;
+    test::FakeDialogs dialogs;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(state.dir.path())));
+    state.dir.Write("trevalon.conf", "[places]\ntableSize=@Size(2147483647 2147483647)\n");
+    TProgram program;
+    program.Start({});
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(program.Windows.DataList->width(), screen.width());
+    EXPECT_LE(program.Windows.DataList->height(), screen.height());
+}
+
+// A window the user moved opens there again, in this run and the next; a
+// window left where it was put is placed afresh each time (so clear of
+// the others as they are then). A kept place that would leave part of the
+// window off the screen is not used.
+TEST(WindowPlacesTest, AWindowMovedByTheUserKeepsItsPlace)
+{
+    const test::StateFolder state;
+    test::FakeDialogs dialogs;
+    const TempDir dir;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint movedSimu = screen.topLeft() + QPoint(13, 17), movedSpikes = screen.topLeft() + QPoint(29, 31);
+    const auto start = [&](TProgram& program) {
+        program.Start({});
+        dialogs.files.push_back(QString::fromStdString(dir.Write("r.csv", Simple(2, 50))));
+        program.Windows.Open->LoadRecord();
+    };
+    {
+        TProgram program;
+        start(program);
+        TSimuDel& simu = *program.Windows.SimuDel;
+        program.Windows.Open->BtnEraiseClick();
+        const QPoint placed = simu.pos();
+        ASSERT_NE(placed, movedSimu);
+        simu.hide();
+        program.Windows.Open->BtnEraiseClick();
+        EXPECT_EQ(simu.pos(), placed);
+        simu.move(movedSimu);  // the user drags it
+        simu.hide();
+        program.Windows.Open->BtnEraiseClick();
+        EXPECT_EQ(simu.pos(), movedSimu);
+        simu.hide();
+        program.Windows.DataList->SpikesClick();
+        program.Windows.Spikes->move(movedSpikes);  // left showing at the end
+    }
+    {
+        TProgram program;
+        start(program);
+        program.Windows.Open->BtnEraiseClick();
+        EXPECT_EQ(program.Windows.SimuDel->pos(), movedSimu);
+        program.Windows.DataList->SpikesClick();
+        EXPECT_EQ(program.Windows.Spikes->pos(), movedSpikes);
+    }
+    {
+        const std::unique_ptr<QSettings> settings = OpenSettings();
+        settings->setValue("places/TSimuDel", QPoint(screen.right() - 20, screen.top() + 10));
+        settings->setValue("places/TSpikes", QString("13,17"));
+    }
+    TProgram program;
+    start(program);
+    program.Windows.Open->BtnEraiseClick();
+    program.Windows.DataList->SpikesClick();
+    for (const QWidget* w : {static_cast<QWidget*>(program.Windows.SimuDel), static_cast<QWidget*>(program.Windows.Spikes)}) {
+        EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->metaObject()->className();
+        EXPECT_NE(w->pos(), movedSpikes);
+    }
+}
+
+// What the process has of data now (an address sanitizer maps much).
+rlim_t DataBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
+}
+
+// The settings file is read only when it is a regular file of a sensible
+// size: a pipe would block the start for ever, a device or a huge file
+// fill memory. Each case runs in a child process with limits on its time
+// and memory; the file is left as it was.
+TEST(SettingsFileTest, OnlyARegularFileOfASensibleSizeIsRead)
+{
+    const TempDir dir;
+    const std::string good = dir.Write("good.conf", "[places]\nmain=@Point(10 20)\n");
+    const std::string big = dir.Write("big.conf", "[places]\nmain=@Point(10 20)\n");
+    ASSERT_EQ(::truncate(big.c_str(), 2 * kSettingsBytes), 0);
+    const std::string fifo = dir.File("fifo.conf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.File("zero.conf");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string dangling = dir.File("dangling.conf");
+    ASSERT_EQ(::symlink(dir.File("nowhere/else.conf").c_str(), dangling.c_str()), 0);
+    const std::string folder = dir.File("folder.conf");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        bool read;
+    } cases[] = {{"a regular file", good, true},         {"larger than a settings file is", big, false},
+                 {"a named pipe", fifo, false},          {"a link to /dev/zero", zero, false},
+                 {"a link to nowhere", dangling, false}, {"a folder", folder, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = c.path == good || c.path == big ? test::ReadBytes(c.path) : "";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            const rlimit memory{DataBytes() + (512u << 20), DataBytes() + (512u << 20)};
+            ::setrlimit(RLIMIT_DATA, &memory);
+            SetSettingsFile(QString::fromStdString(c.path));
+            const bool read = KeptPoint(*OpenSettings(), "places/main") == QPoint(10, 20);
+            OpenSettings()->setValue("places/table", QPoint(1, 2));
+            ::_exit(read ? 10 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.read ? 10 : 11);
+        if (c.path == big) {
+            EXPECT_EQ(test::ReadBytes(c.path), before);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("nowhere/else.conf"))));
 }
 
 // --- Recent records -------------------------------------------------------------------
@@ -391,6 +813,47 @@ TEST_F(RecentRecordsTest, NewestFirstKeptAndAMissingOneTakenOff)
     EXPECT_TRUE(KeptRecentFiles().empty());
 }
 
+// A planted list: what is no usable path is dropped, the rest is kept as
+// the bytes it was (names that are not UTF-8 too) and shown with every
+// invisible or bidirectional character written out, so ".csv" reads
+// ".csv" whatever the name holds.
+TEST(KeptRecentTest, EntriesAreCheckedKeptAsBytesAndShownAsStored)
+{
+    const test::StateFolder state;
+    test::FakeDialogs dialogs;
+    const QByteArray latin1("/d/caf\xE9.csv");               // not UTF-8
+    const QByteArray override = QString::fromUtf8("/d/abc\u202Evsc.csv").toUtf8();
+    const QByteArray control("/d/a\nb.csv");
+    QVariantList planted = {QByteArray(100000, 'x'),            // no path
+                            QByteArray(),                       // empty
+                            QByteArray("relative.csv"),
+                            QByteArray("/d/nul\0.csv", 11),
+                            QByteArray("/d/") + QByteArray(300, 'n') + ".csv",  // a name too long
+                            QByteArray("/d/" + QByteArray(300, '/')),           // fine: only slashes
+                            QString::fromUtf8("/d/データ.csv"),                    // kept as text before
+                            latin1,
+                            override,
+                            control,
+                            42};
+    for (int i = 0; i < 20; ++i) planted << QByteArray("/d/more" + QByteArray::number(i) + ".csv");
+    OpenSettings()->setValue("recent/files", planted);
+    TProgram program;
+    const TOpen& open = *program.Windows.Open;
+    const std::vector<std::string> expected = {"/d/" + std::string(300, '/'), "/d/データ.csv", latin1.toStdString(),
+                                               override.toStdString(),   control.toStdString(),
+                                               "/d/more0.csv",           "/d/more1.csv",
+                                               "/d/more2.csv"};
+    EXPECT_EQ(open.Recent().Paths(), expected);
+    EXPECT_EQ(KeptRecentFiles(), expected);  // written back as they were
+    QStringList labels;
+    for (const QAction* item : open.RecentMenu->actions()) labels << item->text();
+    EXPECT_EQ(labels.mid(1, 4), (QStringList{QString::fromUtf8("&2 /d/データ.csv"), "&3 /d/caf\\xE9.csv",
+                                             "&4 /d/abc<U+202E>vsc.csv", "&5 /d/a<U+000A>b.csv"}));
+    for (const QString& label : labels) {
+        for (const QChar c : label) EXPECT_NE(c.direction(), QChar::DirRLO) << label.toStdString();
+    }
+}
+
 // --- Shortcuts --------------------------------------------------------------------------
 
 using ShortcutTest = ProgramTest;
@@ -435,8 +898,8 @@ using TableSizeTest = ProgramTest;
 // when grown; at the laid-out size each is where it was laid out.
 TEST_F(TableSizeTest, ControlsStayWholeAtEverySize)
 {
+    const QRect saveAt = list.Button2->geometry();  // as laid out, before a small screen narrows it
     LoadSimple(3, 50);
-    const QRect saveAt = list.Button2->geometry();
     for (const QSize size : {list.minimumSize(), QSize(1300, 900), list.minimumSize() + QSize(60, 0)}) {
         SCOPED_TRACE(size.width());
         list.resize(size);

@@ -30,5 +30,27 @@ TEST(RecentFilesTest, AKeptListIsCleanedUp)
     EXPECT_EQ(kept.Paths(), (Paths{"/a.csv", "/b.csv", "/c", "/d", "/e", "/f", "/g", "/h"}));
 }
 
+// What can name a file at all: a kept entry that cannot is dropped.
+TEST(RecentFilesTest, OnlyPathsThatCanNameAFileAreKept)
+{
+    const std::string longest = "/" + std::string(253, 'd') + "/" + std::string(255, 'n');
+    const struct {
+        const char* name;
+        std::string path;
+        bool usable;
+    } cases[] = {
+        {"absolute", "/d/r.csv", true},
+        {"empty", "", false},
+        {"relative", "d/r.csv", false},
+        {"a NUL byte", std::string("/d/r\0.csv", 9), false},
+        {"a name of 255 bytes", longest, true},
+        {"a name of 256 bytes", longest + "x", false},
+        {"4095 bytes", "/" + std::string(4094, '/'), true},
+        {"4096 bytes", "/" + std::string(4095, '/'), false},
+        {"bytes that are not UTF-8", "/d/caf\xE9.csv", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TRecentFiles::Usable(c.path), c.usable) << c.name;
+}
+
 }  // namespace
 }  // namespace trevalon

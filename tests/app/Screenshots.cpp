@@ -1,6 +1,10 @@
 // Renders every window offscreen to PNG files for a person to look at:
-// screenshots OUTDIR [RECORD]
+// screenshots OUTDIR [RECORD] [--screen WIDTHxHEIGHT]
+// With a screen size, the windows open on a screen of that size, and
+// desktop-*.png show the whole screen with the windows where they opened.
+#include "app/Kept.h"
 #include "app/Program.h"
+#include "app/UHelp.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/HistoryWindow.h"
@@ -24,11 +28,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <functional>
 #include <memory>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace trevalon;
 
@@ -62,16 +70,65 @@ void Shot(QWidget* window, const QString& file)
     std::printf("%s\n", file.toUtf8().constData());
 }
 
+// The screen with the windows that show, in this order (the last on top),
+// each in its frame.
+void Desktop(const QList<QWidget*>& windows, const QString& file)
+{
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QImage picture(screen.size(), QImage::Format_RGB32);
+    picture.fill(QColor(70, 80, 90));
+    QPainter painter(&picture);
+    for (QWidget* w : windows) {
+        if (!w->isVisible()) continue;
+        const QRect frame = w->frameGeometry().translated(-screen.topLeft());
+        painter.fillRect(frame, QColor(30, 30, 30));
+        painter.drawPixmap(w->geometry().topLeft() - screen.topLeft(), w->grab());
+    }
+    painter.end();
+    picture.save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+}
+
+// Before the application: a screen of width × height for the offscreen
+// platform, from "--screen 1366x768".
+void UseScreen(int& argc, char* argv[], const QString& state)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--screen") != 0) continue;
+        int width = 0, height = 0;
+        if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 320 || height < 240) {
+            std::fprintf(stderr, "screenshots: --screen WIDTHxHEIGHT, not '%s'\n", argv[i + 1]);
+            std::exit(2);
+        }
+        QDir().mkpath(state);
+        const QString config = state + "/screen.json";
+        QFile json(config);
+        if (!json.open(QIODevice::WriteOnly)) std::exit(1);
+        json.write(QStringLiteral("{\"screens\": [{\"name\": \"shots\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                                  "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+        json.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+        for (int k = i; k + 2 < argc; ++k) argv[k] = argv[k + 2];
+        argc -= 2;
+        return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // The journal of the shots' changes: not among the user's.
+    const QString state = QDir::tempPath() + "/trevalon-shots-state";
+    UseScreen(argc, argv, state);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallTranslations(app);
     const QString dir = argc > 1 ? argv[1] : "shots";
-    // The journal of the shots' changes: not among the user's.
-    const QString state = QDir::tempPath() + "/trevalon-shots-state";
     qputenv("XDG_STATE_HOME", state.toLocal8Bit());
     // Nor the user's window places and recent records.
     QFile::remove(state + "/settings.conf");
@@ -83,11 +140,13 @@ int main(int argc, char* argv[])
 
     TProgram program;
     TOpen& open = *program.Windows.Open;
+    RestorePlaces(program.Windows);  // as at start, no place kept
     Shot(&open, dir + "/main-1-start.png");
     open.Panel1Click();
     open.LoadRecord();
     Shot(&open, dir + "/main-2-loaded.png");
     TDataList& list = *program.Windows.DataList;
+    Desktop({&open, &list}, dir + "/desktop-1-loaded.png");
     Shot(&list, dir + "/datalist.png");
     // A range interpolation on channel 2: the picking prompt, then the
     // corrected rows with undo enabled.
@@ -116,7 +175,7 @@ int main(int argc, char* argv[])
             QThread::msleep(5);
             if (i > 120 && !grabbed) {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) {
+                    if (qobject_cast<TProgressBox*>(w) && w->isVisible()) {
                         w->grab().save(dir + "/progress.png");
                         grabbed = true;
                     }
@@ -207,6 +266,18 @@ int main(int argc, char* argv[])
         box->grab().save(dir + "/restore-question.png");
         std::printf("%s\n", (dir + "/restore-question.png").toUtf8().constData());
     }
+    // A long question as the boxes lay it out: broken between phrases.
+    {
+        const std::unique_ptr<QMessageBox> box =
+            MessageBox(&open, QMessageBox::Question, QString::fromUtf8("修正データ保存確認"),
+                       QString::fromUtf8("データが修正されていますが，保存せずに新規データファイルを読み込みますか？\n"
+                                         "このデータファイルは，別に起動している TREVALON で修正中のため開けません．"),
+                       QMessageBox::Ok | QMessageBox::Cancel);
+        box->show();
+        QApplication::processEvents();
+        box->grab().save(dir + "/message.png");
+        std::printf("%s\n", (dir + "/message.png").toUtf8().constData());
+    }
     // The open dialog on the repository's folder.
     {
         const std::unique_ptr<QFileDialog> dialog = FileDialog(&open, false, QString::fromUtf8("計測データファイル(*.csv);;すべて(*.*)"), {});
@@ -218,6 +289,34 @@ int main(int argc, char* argv[])
         }
         dialog->grab().save(dir + "/open-dialog.png");
         std::printf("%s\n", (dir + "/open-dialog.png").toUtf8().constData());
+    }
+    // Where each other window opens, as the user opens it, then all of them.
+    {
+        const QString help = QDir::current().absoluteFilePath("help/trevalon_readme.htm");
+        const struct {
+            const char* name;
+            QWidget* window;
+            std::function<void()> show;
+        } windows[] = {
+            {"simudel", program.Windows.SimuDel, [&] { open.BtnEraiseClick(); }},
+            {"spikes", program.Windows.Spikes, [&] { list.SpikesClick(); }},
+            {"history", &list.HistoryWindow(), [&] { list.HistoryClick(); }},
+            {"help", open.HelpWindow(), [&] { open.HelpWindow()->ShowPage(help); }},
+            {"value", program.Windows.Value, [&] { program.Windows.Value->hide(); open.MyGraph1MouseDown(px, py); }},
+        };
+        QList<QWidget*> all = {&open, &list};
+        for (const auto& w : windows) w.window->hide();
+        program.Windows.Version->hide();
+        for (const auto& w : windows) {
+            w.show();
+            Desktop({&open, &list, w.window}, dir + "/desktop-" + w.name + ".png");
+            w.window->hide();
+        }
+        for (const auto& w : windows) {
+            w.show();
+            all << w.window;
+        }
+        Desktop(all, dir + "/desktop-all.png");
     }
     SetDialogs(nullptr);
     return 0;

@@ -7,21 +7,26 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QWidget>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <chrono>
+#include <functional>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
 namespace trevalon {
 namespace {
 
-QProgressDialog* ShownProgressBox()
+TProgressBox* ShownProgressBox()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
+        if (auto* box = qobject_cast<TProgressBox*>(w); box && box->isVisible()) return box;
     }
     return nullptr;
 }
@@ -42,9 +47,9 @@ TEST(RunWithProgress, LongWorkShowsABoxThatCancels)
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, [&] {
-        if (QProgressDialog* box = ShownProgressBox()) {
+        if (TProgressBox* box = ShownProgressBox()) {
             sawBox = true;
-            if (auto* button = box->findChild<QPushButton*>()) button->click();
+            box->CancelButton->click();
         }
     });
     later.start(900);
@@ -62,6 +67,109 @@ TEST(RunWithProgress, LongWorkShowsABoxThatCancels)
     EXPECT_FALSE(done);
     EXPECT_TRUE(stoppedEarly);
     EXPECT_EQ(ShownProgressBox(), nullptr);
+}
+
+// The user's input reaches the box as the platform delivers it: to the
+// box's window first, which hands it to the button or the box. A press held
+// shows the button down and cancels only when let go; clicks and keys after
+// the first cancel change nothing more.
+QPoint ButtonCentre(const TProgressBox& box)
+{
+    return box.CancelButton->mapTo(&box, box.CancelButton->rect().center());
+}
+
+struct BoxInput {
+    int report;  // the work's report it comes at
+    std::function<void(TProgressBox&)> send;
+};
+
+struct CancelCase {
+    const char* name;
+    std::vector<BoxInput> inputs;
+    int stopsAt;  // the report that returns false; -1: the work runs to its end
+};
+
+void Click(TProgressBox& box, const QPoint& at) { QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, at); }
+void Escape(TProgressBox& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Escape); }
+
+TEST(RunWithProgress, TheBoxCancelsByClickAndEscapeThroughItsWindow)
+{
+    const auto cancelClick = [](TProgressBox& box) { Click(box, ButtonCentre(box)); };
+    const auto press = [](TProgressBox& box) {
+        QTest::mousePress(box.windowHandle(), Qt::LeftButton, {}, ButtonCentre(box));
+    };
+    const auto stillDown = [](TProgressBox& box) { EXPECT_TRUE(box.CancelButton->isDown()); };
+    const auto release = [](TProgressBox& box) {
+        QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, ButtonCentre(box));
+    };
+    const auto tenClicks = [](TProgressBox& box) {
+        for (int i = 0; i < 10; ++i) Click(box, ButtonCentre(box));
+    };
+    const auto elevenEscapes = [](TProgressBox& box) {
+        for (int i = 0; i < 11; ++i) Escape(box);
+    };
+    const auto beside = [](TProgressBox& box) { Click(box, QPoint(3, box.height() - 3)); };
+    const CancelCase cases[] = {
+        {"a click on the button", {{3, cancelClick}}, 3},
+        {"Escape", {{3, Escape}}, 3},
+        {"ten clicks", {{3, tenClicks}, {5, tenClicks}}, 3},
+        {"Escape eleven times", {{3, elevenEscapes}}, 3},
+        {"a held press, let go later", {{3, press}, {6, stillDown}, {9, stillDown}, {9, release}}, 9},
+        {"the window's close box", {{3, [](TProgressBox& box) { box.windowHandle()->close(); }}}, 3},
+        {"a click beside the button", {{3, beside}}, -1},
+    };
+    {
+        // A button an earlier test left held would make these presses
+        // chords of two buttons.
+        QWidget scratch;
+        scratch.show();
+        for (const Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(scratch.windowHandle(), held);
+    }
+    ShowProgressAtOnce(true);
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int stoppedAt = -1;
+        const bool done = RunWithProgress(nullptr, "x", [&](const ProgressFn& progress) {
+            for (int report = 0; report < 20; ++report) {
+                if (report > 0) {
+                    ASSERT_TRUE(ShownProgressBox()) << report;
+                }
+                const ProgressFn inputs = [&](uint64_t, uint64_t) {
+                    for (const BoxInput& input : c.inputs) {
+                        if (input.report == report && ShownProgressBox()) input.send(*ShownProgressBox());
+                    }
+                    return true;
+                };
+                SetProgressObserver(inputs);
+                if (!progress(static_cast<uint64_t>(report), 20)) {
+                    stoppedAt = report;
+                    return;
+                }
+            }
+        });
+        SetProgressObserver({});
+        EXPECT_EQ(stoppedAt, c.stopsAt);
+        EXPECT_EQ(done, c.stopsAt < 0);
+        EXPECT_EQ(ShownProgressBox(), nullptr);
+    }
+    ShowProgressAtOnce(false);
+}
+
+// The margins round the box's contents are even: nothing left over under
+// the button, nothing cramped over the label; the button ends with the bar.
+TEST(ProgressBox, EvenMarginsAndNothingLeftUnderTheButton)
+{
+    TProgressBox box("データファイルを読み込んでいます…", nullptr);
+    box.show();
+    QApplication::processEvents();
+    const int left = box.Bar->x();
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(box.Label->y(), left);
+    EXPECT_EQ(box.width() - 1 - box.Bar->geometry().right(), left);
+    EXPECT_EQ(box.height() - 1 - box.CancelButton->geometry().bottom(), left);
+    EXPECT_EQ(box.CancelButton->geometry().right(), box.Bar->geometry().right());
+    EXPECT_GE(box.Label->width(), box.Label->sizeHint().width());
 }
 
 // While the work runs, another window takes neither keys nor drops: a
