@@ -216,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (op == 3) session.InterpolateRows(c, a, b), first = a + 1, last = b - 1;
                 if (op == 4) session.AddConstant(c, a, b, Text(in), in.Below(2)), first = a, last = b;
                 if (op == 5) {
-                    const TUndoRecord record = session.RestoreRecord();
-                    if (!session.Restore(c)) break;
+                    const TRevertBuffer record = session.RevertBuffer();
+                    if (!session.Revert(c)) break;
                     first = record.firstData, last = record.firstData + record.count - 1;
                 }
                 State next = now;

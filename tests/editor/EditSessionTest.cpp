@@ -94,7 +94,7 @@ TEST_F(SessionTest, EveryChangeUndoesAndRedoesExactly)
         {"spikes", [](TEditSession& s) { s.RepairSpikes(2, {3, 7, 8, 9, 12}); }},
         {"restore", [](TEditSession& s) {
              s.InterpolateRows(2, 1, 5);
-             s.Restore(2);
+             s.Revert(2);
          }},
     };
     for (const auto& c : cases) {
@@ -277,16 +277,16 @@ TEST_F(SessionTest, ThePickFollowsItsSample)
     EXPECT_FALSE(session.PickArmed());
 }
 
-TEST_F(SessionTest, RestoreBesideTheHistory)
+TEST_F(SessionTest, RevertBesideTheHistory)
 {
     session.Pick(2, 3);
     session.InterpolateRows(2, 1, 6);  // data 6 carries 50.0: 18, 26, 34, 42 between
-    ASSERT_TRUE(session.RestoreRecord().ready);
+    ASSERT_TRUE(session.RevertBuffer().ready);
     // "戻す" writes the four-decimal texts and is itself an entry.
-    EXPECT_TRUE(session.Restore(2));
+    EXPECT_TRUE(session.Revert(2));
     EXPECT_EQ(data.ValueText(2, 2), "20.0000");
-    EXPECT_FALSE(session.RestoreRecord().ready);
-    EXPECT_EQ(session.Entry(session.Position() - 1).kind, EditKind::Restore);
+    EXPECT_FALSE(session.RevertBuffer().ready);
+    EXPECT_EQ(session.Entry(session.Position() - 1).kind, EditKind::Revert);
     session.Undo();  // back to the interpolated texts
     EXPECT_EQ(data.ValueText(2, 2), "18.0000");
     session.Undo();  // and to the file's
@@ -312,8 +312,8 @@ TEST_F(SessionTest, RestoreBesideTheHistory)
         session.Pick(2, 3);
         session.InterpolateRows(2, 1, 5);
         c.then(session);
-        EXPECT_EQ(session.RestoreRecord().ready, c.keeps);
-        EXPECT_EQ(session.Restore(2), c.keeps);
+        EXPECT_EQ(session.RevertBuffer().ready, c.keeps);
+        EXPECT_EQ(session.Revert(2), c.keeps);
     }
 }
 
@@ -436,15 +436,15 @@ TEST(HistoryTitle, NamesTheChange)
         THistoryInfo info;
         const char* title;
     } cases[] = {
-        {{EditKind::Rows, 2, 223, 232, 10, 0}, "行間補間 223 ～ 232（2 チャンネル）"},
-        {{EditKind::Point, 5, 17, 17, 1, 0}, "補間 17（5 チャンネル）"},
-        {{EditKind::Typed, 1, 3, 3, 1, 0}, "値の入力 3（1 チャンネル）"},
-        {{EditKind::Addition, 3, 10, 13, 4, 0}, "定数加算 10 ～ 13（3 チャンネル）"},
-        {{EditKind::Restore, 3, 10, 13, 4, 0}, "戻す 10 ～ 13（3 チャンネル）"},
-        {{EditKind::DeleteRows, 0, 7, 7, 1, 0}, "行削除 7"},
-        {{EditKind::DeleteRows, 0, 3, 5, 3, 0}, "行削除 3 ～ 5"},
-        {{EditKind::RemoveListed, 0, 2, 90, 15, 0}, "同一データ削除 15 行"},
-        {{EditKind::Spikes, 4, 5, 900, 12, 0}, "スパイク補間 5 ～ 900（4 チャンネル）"},
+        {{EditKind::Rows, 2, 223, 232, 10, 0, ""}, "行間補間 223 ～ 232（2 チャンネル）"},
+        {{EditKind::Point, 5, 17, 17, 1, 0, ""}, "補間 17（5 チャンネル）"},
+        {{EditKind::Typed, 1, 3, 3, 1, 0, ""}, "値の入力 3（1 チャンネル）"},
+        {{EditKind::Addition, 3, 10, 13, 4, 0, ""}, "定数加算 10 ～ 13（3 チャンネル）"},
+        {{EditKind::Revert, 3, 10, 13, 4, 0, ""}, "戻す 10 ～ 13（3 チャンネル）"},
+        {{EditKind::DeleteRows, 0, 7, 7, 1, 0, ""}, "行削除 7"},
+        {{EditKind::DeleteRows, 0, 3, 5, 3, 0, ""}, "行削除 3 ～ 5"},
+        {{EditKind::RemoveListed, 0, 2, 90, 15, 0, ""}, "同一データ削除 15 行"},
+        {{EditKind::Spikes, 4, 5, 900, 12, 0, ""}, "スパイク補間 5 ～ 900（4 チャンネル）"},
     };
     for (const auto& c : cases) EXPECT_EQ(HistoryTitle(c.info), c.title);
 }

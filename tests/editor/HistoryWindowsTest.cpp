@@ -184,10 +184,12 @@ TEST_F(PickTest, InterpolateMarksTheRecordOnlyWhenItInterpolated)
 
 class HistoryTest : public test::ProgramTest {
 protected:
-    // Data 5 of channel 2 interpolated, then the record saved.
-    void CorrectAndSave()
+    // Data 5 of channel 2 interpolated, then the record saved; typed: a
+    // text typed there first (so that "戻す" writes something else).
+    void CorrectAndSave(const char* typed = nullptr)
     {
         LoadSimple(3, 10);
+        if (typed) list.Session().Type(2, 5, typed);
         list.Session().Pick(2, 5);
         list.Button5Click();
         dialogs.files.push_back(QString::fromStdString(dir.File("saved.csv")));
@@ -269,10 +271,10 @@ TEST_F(HistoryTest, TheCleanPointThroughSaveUndoAndRedo)
 // Mend: "戻す" that writes is a change like any other.
 TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
 {
-    CorrectAndSave();
+    CorrectAndSave("7");
     list.Label5Click();
     list.Button10Click();
-    EXPECT_EQ(data.ValueText(2, 5), "2005.0000");
+    EXPECT_EQ(data.ValueText(2, 5), "7.0000");
     ExpectMarked(true);
     dialogs.shown.clear();
     dialogs.questionAnswers = {false};

@@ -193,7 +193,7 @@ TEST_F(PickTest, InterpolateButtonsSwitchOffAndMarkTheRecord)
         EXPECT_TRUE(dialogs.shown.isEmpty());
         // The picked sample itself: the mean of data 2 and 4, undoable.
         EXPECT_EQ(data.ValueText(2, 3), "0.0000");
-        EXPECT_TRUE(list.Session().RestoreRecord().ready);
+        EXPECT_TRUE(list.Session().RevertBuffer().ready);
         EXPECT_TRUE(list.Button10->isEnabled());
     }
 }
@@ -209,7 +209,7 @@ TEST_F(PickTest, InterpolateButtonWhilePickingARangeInterpolatesTheRange)
     EXPECT_EQ(data.ValueText(2, 3), "5.0000");
     EXPECT_EQ(data.ValueText(2, 4), "10.0000");
     EXPECT_FALSE(list.CheckBox1->isChecked());
-    EXPECT_EQ(list.Session().RestoreRecord().firstData, 3);
+    EXPECT_EQ(list.Session().RevertBuffer().firstData, 3);
 }
 
 TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
@@ -225,7 +225,7 @@ TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
     open.MyGraph1MouseDown(px, py);
     ASSERT_EQ(list.Session().EditChannel(), 3);
     EXPECT_EQ(list.Session().PickedData(), 4);
-    EXPECT_FALSE(list.Session().RestoreRecord().ready);
+    EXPECT_FALSE(list.Session().RevertBuffer().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
@@ -478,7 +478,7 @@ TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
     open.BtnEraiseClick();
     Test(1);
     simu.Button2Click();
-    EXPECT_FALSE(list.Session().RestoreRecord().ready);
+    EXPECT_FALSE(list.Session().RevertBuffer().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
