@@ -168,14 +168,14 @@ TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k)
     return {channel, k, {old}, {mean}, 0};
 }
 
-TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after)
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after, bool keepOld)
 {
     RequireChannel(set, channel);
     const int64_t m = int64_t{after} - before;
     if (m < 2) throw CorrectionRefused(Refusal::InterpolationRange);
     if (!Inside(set, before) || !Inside(set, after)) throw CorrectionRefused(Refusal::OutsideData);
     const int count = static_cast<int>(m - 1);
-    std::vector<float> old = ReadRun(set, channel, before + 1, count);
+    std::vector<float> old = keepOld ? ReadRun(set, channel, before + 1, count) : std::vector<float>();
     const double y0 = Read(set, channel, before);
     const double y1 = Read(set, channel, after);
     const double d = Single((y1 - y0) / static_cast<double>(m));

@@ -70,7 +70,9 @@ struct TCorrection {
 // The corrections below, worked out without writing; refusals and
 // conversion errors are raised here.
 TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k);
-TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after);
+// keepOld false: the data between are not read (nor kept in old), so they
+// may be empty or no numbers (a gap filled).
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after, bool keepOld = true);
 TCorrection PlanAddConstant(const TMeasureSet& set, int channel, int first, int last, std::string_view constantText,
                             bool automatic);
 // The revert buffer written back; false (and nothing planned) when it is not

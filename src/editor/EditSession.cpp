@@ -312,6 +312,7 @@ void TEditSession::BeginGroup(std::string title)
     }
     group_ = std::make_unique<OpenGroup>();
     group_->title = std::move(title);
+    group_->revert = revert_;
 }
 
 void TEditSession::CancelGroup() noexcept
@@ -324,6 +325,7 @@ void TEditSession::CancelGroup() noexcept
         // What could not be taken back stays; the listeners read it anew.
     }
     for (THistoryEntry& e : open->members) e.Release(data_);
+    revert_ = std::move(open->revert);
     try {
         Notify([](IEditListener& l) { l.HistoryChanged(); });
         Mark(history_.Position() > 0 && Modified() ? history_.Entry(history_.Position() - 1).Mark()

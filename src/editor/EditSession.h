@@ -190,8 +190,8 @@ public:
     // drops the revert buffer.
     void BeginGroup(std::string title);
     void EndGroup();
-    // Takes back every change of the open group (heard of as undone) and
-    // closes it, however deep.
+    // Takes back every change of the open group (heard of as undone), and
+    // the revert buffer as it was, and closes it, however deep.
     void CancelGroup() noexcept;
     bool InGroup() const { return group_ != nullptr; }
 
@@ -266,6 +266,7 @@ private:
         std::string title;
         std::vector<THistoryEntry> members;
         int depth = 1;
+        TRevertBuffer revert;  // as it was when the group began
     };
 
     TMeasureSet& data_;

@@ -58,13 +58,13 @@ uint64_t Reader::Number()
 {
     uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-        if (p_.empty()) throw OperationError("operation cut short");
+        if (p_.empty()) throw OperationError("変更の操作が途中で切れています");
         const auto b = static_cast<unsigned char>(p_.front());
         p_.remove_prefix(1);
         v |= static_cast<uint64_t>(b & 0x7F) << shift;
         if (!(b & 0x80)) return v;
     }
-    throw OperationError("number too long");
+    throw OperationError("変更の操作の数が長すぎます");
 }
 
 int Reader::Int()
@@ -72,7 +72,7 @@ int Reader::Int()
     const uint64_t u = Number();
     const uint64_t magnitude = u >> 1;
     // Unfolded without signed overflow: u = 2m gives m, u = 2m + 1 gives -m - 1.
-    if (magnitude > static_cast<uint64_t>(INT32_MAX)) throw OperationError("number beyond 32 bits");
+    if (magnitude > static_cast<uint64_t>(INT32_MAX)) throw OperationError("変更の操作の数が 32 ビットを超えています");
     const int64_t m = static_cast<int64_t>(magnitude);
     return static_cast<int>((u & 1) ? -m - 1 : m);
 }
@@ -80,15 +80,15 @@ int Reader::Int()
 size_t Reader::Count(size_t itemBytes, uint64_t most)
 {
     const uint64_t n = Number();
-    if (n > p_.size() / (itemBytes ? itemBytes : 1)) throw OperationError("more items than bytes");
-    if (n > most) throw OperationError("more items than the record holds");
+    if (n > p_.size() / (itemBytes ? itemBytes : 1)) throw OperationError("変更の操作の項目数が，その後のバイト数を超えています");
+    if (n > most) throw OperationError("変更の操作の項目数が，記録のデータ数を超えています");
     return static_cast<size_t>(n);
 }
 
 std::string_view Reader::Text()
 {
     const uint64_t n = Number();
-    if (n > p_.size()) throw OperationError("text cut short");
+    if (n > p_.size()) throw OperationError("変更の操作の文字列が途中で切れています");
     const std::string_view t = p_.substr(0, n);
     p_.remove_prefix(n);
     return t;
@@ -96,7 +96,7 @@ std::string_view Reader::Text()
 
 uint64_t Reader::Bits(int bytes)
 {
-    if (p_.size() < static_cast<size_t>(bytes)) throw OperationError("value cut short");
+    if (p_.size() < static_cast<size_t>(bytes)) throw OperationError("変更の操作の値が途中で切れています");
     uint64_t bits = 0;
     for (int i = 0; i < bytes; ++i) bits |= static_cast<uint64_t>(static_cast<unsigned char>(p_[i])) << (8 * i);
     p_.remove_prefix(static_cast<size_t>(bytes));
@@ -127,8 +127,8 @@ std::vector<int> Reader::Ascending(int most)
     for (int& number : numbers) {
         const uint64_t step = Number();
         // Compared before it is added: no sum can wrap.
-        if (step == 0) throw OperationError("data numbers not ascending");
-        if (step > static_cast<uint64_t>(most) - k) throw OperationError("data number outside the record");
+        if (step == 0) throw OperationError("変更の操作のデータ番号が昇順ではありません");
+        if (step > static_cast<uint64_t>(most) - k) throw OperationError("変更の操作のデータ番号が記録のデータの外です");
         k += step;
         number = static_cast<int>(k);
     }
@@ -137,7 +137,7 @@ std::vector<int> Reader::Ascending(int most)
 
 void Reader::End() const
 {
-    if (!p_.empty()) throw OperationError("bytes after the operation");
+    if (!p_.empty()) throw OperationError("変更の操作の後に余分なバイトがあります");
 }
 
 }  // namespace trevalon::op

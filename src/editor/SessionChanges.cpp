@@ -222,7 +222,7 @@ int TEditSession::FillGaps(int channel, std::vector<TGapEnds> gaps, int longest)
     plans.reserve(gaps.size());
     for (size_t i = 0; i < gaps.size(); ++i) {
         if (i > 0 && gaps[i].before < gaps[i - 1].after) throw CorrectionRefused(Refusal::InterpolationRange);
-        plans.push_back(PlanInterpolateRows(data_, channel, gaps[i].before, gaps[i].after));
+        plans.push_back(PlanInterpolateRows(data_, channel, gaps[i].before, gaps[i].after, false));
     }
     if (plans.empty()) return 0;
     PlannedTexts planned = TextsOf(plans);
@@ -241,7 +241,7 @@ void TEditSession::DropRevertBuffer()
 {
     if (!revert_.ready && revert_.values.empty()) return;
     revert_ = TRevertBuffer{};
-    Notify([](IEditListener& l) { l.HistoryChanged(); });
+    if (!group_) Notify([](IEditListener& l) { l.HistoryChanged(); });  // a group tells when it ends
 }
 
 }  // namespace trevalon

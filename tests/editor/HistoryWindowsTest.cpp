@@ -144,7 +144,7 @@ TEST_F(PickTest, ALoadEndsThePickAndTheEditChannel)
     list.Button5->setEnabled(true);
     dialogs.shown.clear();
     list.Button5Click();
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith("warning|チャンネル指定エラー|修正するチャンネル"));
     EXPECT_FALSE(data.Modified());
 }
@@ -279,7 +279,7 @@ TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
     dialogs.shown.clear();
     dialogs.questionAnswers = {false};
     open.LoadRecord();
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith("question|修正データ保存確認|"));
     // Undone, the history takes "戻す" back and the file's state is clean.
     list.UndoClick();
@@ -304,7 +304,7 @@ TEST_F(HistoryTest, TheHistoryWindowListsAndChooses)
     list.HistoryClick();
     THistoryWindow& window = list.HistoryWindow();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.Listing->model()->rowCount(), 4);
+    ASSERT_EQ(window.Listing->model()->rowCount(), 4);
     EXPECT_EQ(window.RowTexts(0), (QStringList{"", "（読み込んだ状態）", "", "", ""}));
     EXPECT_EQ(window.RowTexts(1), (QStringList{"", "補間", "2", "5", "1 個"}));
     EXPECT_EQ(window.RowTexts(2), (QStringList{"", "行間補間", "2", "11 ～ 12", "2 個"}));
