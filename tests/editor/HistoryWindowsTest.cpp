@@ -321,6 +321,30 @@ TEST_F(HistoryTest, TheHistoryWindowListsAndChooses)
     EXPECT_EQ(window.Label2->text(), "");
 }
 
+TEST_F(HistoryTest, AGroupIsOneRowAndOneUndo)
+{
+    LoadSimple(3, 20);
+    const std::vector<std::string> loaded = Lines(data);
+    {
+        TChangeGroup group(list.Session(), "まとめて修正");
+        list.Session().FillGaps(2, {{3, 6}, {10, 12}});
+        list.Session().DeleteRows(15, 16);
+        group.End();
+    }
+    list.Session().FillGaps(3, {{4, 6}});
+    THistoryWindow& window = list.HistoryWindow();
+    ASSERT_EQ(window.Listing->model()->rowCount(), 3);
+    EXPECT_EQ(window.RowTexts(1), (QStringList{"", "まとめて修正", "", "4 ～ 16", "2 件"}));
+    EXPECT_EQ(window.RowTexts(2), (QStringList{"▶", "欠測補間", "3", "5", "1 個"}));
+    window.Choose(1);
+    EXPECT_EQ(open.HistoryItems->Undo->text(), "元に戻す: まとめて修正");
+    EXPECT_EQ(list.Model()->rowCount(), 18);
+    list.UndoClick();
+    EXPECT_EQ(Lines(data), loaded);
+    EXPECT_EQ(list.Model()->rowCount(), 20);
+    EXPECT_EQ(list.Label3->text(), "20データ");
+}
+
 TEST(HistoryWindow, SaysWhenTheOldestEntriesWentForTheBound)
 {
     TMeasureSet data;
