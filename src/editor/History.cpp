@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -88,25 +89,52 @@ void WriteOrPutBack(TMeasureSet& set, int channel, const std::vector<TSpan>& spa
 
 namespace {
 
-// XXH3 over numbers written little-endian and texts with their lengths.
+// XXH3 over numbers written little-endian and texts with their lengths,
+// gathered in a buffer of its own: a change of a million short texts
+// hashes them in a few hundred calls, not two million.
 class DigestOf {
 public:
-    DigestOf() { XXH3_64bits_reset(&state_); }
     void Number(uint64_t v)
     {
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-        XXH3_64bits_update(&state_, b, sizeof b);
+        Room(8);
+        for (int i = 0; i < 8; ++i) buf_[n_++] = static_cast<unsigned char>(v >> (8 * i));
     }
     void Text(std::string_view t)
     {
         Number(t.size());
-        XXH3_64bits_update(&state_, t.data(), t.size());
+        if (t.size() > sizeof buf_ / 2) {
+            Flush();
+            XXH3_64bits_update(&state_, t.data(), t.size());
+            return;
+        }
+        Room(t.size());
+        std::memcpy(buf_ + n_, t.data(), t.size());
+        n_ += t.size();
     }
-    uint64_t Value() const { return XXH3_64bits_digest(&state_); }
+    // The same value whether the bytes went in at once or in pieces.
+    uint64_t Value()
+    {
+        if (!streaming_) return XXH3_64bits(buf_, n_);
+        Flush();
+        return XXH3_64bits_digest(&state_);
+    }
 
 private:
-    XXH3_state_t state_;
+    void Room(size_t bytes)
+    {
+        if (n_ + bytes > sizeof buf_) Flush();
+    }
+    void Flush()
+    {
+        if (!streaming_) XXH3_64bits_reset(&state_);
+        streaming_ = true;
+        if (n_) XXH3_64bits_update(&state_, buf_, n_);
+        n_ = 0;
+    }
+    XXH3_state_t state_;  // set up only when the bytes outgrow the buffer
+    bool streaming_ = false;
+    unsigned char buf_[4096];
+    size_t n_ = 0;
 };
 
 // What kind of thing a digest is of, so that no two kinds of change share one.
@@ -184,7 +212,7 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
 }
 
 THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int channel, std::vector<TSpan> spans,
-                                         const std::vector<std::string_view>& texts)
+                                         const std::vector<std::string_view>& texts, const uint64_t* digest)
 {
     THistoryEntry e;
     e.kind_ = kind;
@@ -198,7 +226,7 @@ THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int ch
         total += static_cast<size_t>(s.count);
     }
     if (total != texts.size()) throw std::invalid_argument("one text per value written");
-    e.digest_ = ValuesDigest(channel, e.spans_, texts);
+    e.digest_ = digest ? *digest : ValuesDigest(channel, e.spans_, texts);
     Capture(set, channel, e.spans_, e.texts_, e.ends_);
     WriteOrPutBack(set, channel, e.spans_, texts, e.texts_, e.ends_);
     return e;

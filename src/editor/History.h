@@ -56,9 +56,10 @@ public:
     static uint64_t GroupDigest(const std::vector<THistoryEntry>& members);
 
     // Writes the texts into data spans of the channel (texts in span
-    // order) and keeps the ones they replace.
+    // order) and keeps the ones they replace. digest: their ValuesDigest,
+    // when the caller has worked it out already.
     static THistoryEntry WriteValues(TMeasureSet& set, EditKind kind, int channel, std::vector<TSpan> spans,
-                                     const std::vector<std::string_view>& texts);
+                                     const std::vector<std::string_view>& texts, const uint64_t* digest = nullptr);
     // Removes data first..last, or the given data numbers (ascending,
     // distinct, 1..N), keeping the rows.
     static THistoryEntry RemoveRun(TMeasureSet& set, int first, int last);

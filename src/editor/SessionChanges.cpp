@@ -67,7 +67,7 @@ bool TEditSession::WriteSpans(EditKind kind, int channel, std::vector<TSpan> spa
         change.last = std::max(change.last, s.first + s.count - 1);
     }
     Commit(change, [&] {
-        THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, channel, std::move(spans), texts);
+        THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, channel, std::move(spans), texts, &digest);
         if (written) written();
         return entry;
     }, std::move(op));

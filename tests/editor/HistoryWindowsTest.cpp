@@ -269,7 +269,7 @@ TEST_F(HistoryTest, TheCleanPointThroughSaveUndoAndRedo)
 }
 
 // Mend: "戻す" that writes is a change like any other.
-TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
+TEST_F(HistoryTest, RevertAfterASaveMarksTheRecord)
 {
     CorrectAndSave("7");
     list.Label5Click();
