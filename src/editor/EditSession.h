@@ -150,8 +150,8 @@ public:
     void InterpolateRows(int channel, int before, int after);
     float AddConstant(int channel, int first, int last, std::string_view constantText, bool automatic);
     // "戻す": writes the revert buffer back when it belongs to this channel
-    // and to rows that exist; true when it wrote. The buffer is dropped
-    // either way.
+    // and to rows that exist; true then (also when its texts were there
+    // already, which is no entry). The buffer is dropped either way.
     bool Revert(int channel);
     // "戻す" of the given buffer (a change made again from the journal).
     bool RevertWith(const TRevertBuffer& buffer);
@@ -207,6 +207,12 @@ public:
     // The operation of entry i (sealed), and those of the entries the bound
     // dropped.
     const std::string& EntryOp(int i) const { return history_.Entry(i).Op(); }
+    // A group's changes (entry i), in the order they were made; none for
+    // another entry. i and m outside their counts: the behaviour is
+    // undefined, as for Entry.
+    int MemberCount(int i) const { return static_cast<int>(history_.Entry(i).Members().size()); }
+    THistoryInfo Member(int i, int m) const { return history_.Entry(i).Members()[static_cast<size_t>(m)].Info(); }
+    const std::string& MemberOp(int i, int m) const { return history_.Entry(i).Members()[static_cast<size_t>(m)].Op(); }
     // Entry i made again from the journal keeps the time it was first made.
     void SetEntryTime(int i, int64_t ms) { history_.SetTime(i, ms); }
     const std::vector<std::string>& DroppedOps() const { return history_.DroppedOps(); }

@@ -52,6 +52,11 @@ TEST_F(SessionTest, AGroupIsOneEntryUndoneAndRedoneWhole)
                                            "before 0:8", "after 0:8", "before 0:6", "after 0:6", "pick 3",
                                            "before 0:0", "after 0:0", "history", "mark 0"};
     EXPECT_EQ(heard.heard, made);
+    // Its changes one by one, for whoever lists them.
+    ASSERT_EQ(session.MemberCount(0), 5);
+    EXPECT_EQ(HistoryTitle(session.Member(0, 2)), "欠測補間 7 ～ 8（2 チャンネル）");
+    EXPECT_EQ(op::ParameterText(session.MemberOp(0, 2)), "欠測=1");
+    EXPECT_EQ(session.Member(0, 3).kind, EditKind::RemoveListed);
 
     heard.heard.clear();
     session.Undo();
