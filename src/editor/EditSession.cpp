@@ -84,7 +84,7 @@ void TEditSession::AddListener(IEditListener* listener) { listeners_->list.push_
 
 void TEditSession::RemoveListener(IEditListener* listener) { listeners_->Remove(listener); }
 
-void TEditSession::Notify(const std::function<void(IEditListener&)>& tell)
+void TEditSession::Notify(detail::FunctionRef<void(IEditListener&)> tell)
 {
     TSubscription::Listeners& l = *listeners_;
     // Those who subscribe while being told hear from the next notice on.
@@ -189,7 +189,7 @@ void TEditSession::Verify(uint64_t digest)
     if (want != digest) throw OperationError("やり直した変更が，記録されたときと違う値を書きます");
 }
 
-void TEditSession::Apply(TChange& change, const std::function<void()>& make, bool log)
+void TEditSession::Apply(TChange& change, detail::FunctionRef<void()> make, bool log)
 {
     Notify([&](IEditListener& l) { l.BeforeChange(change); });
     try {
@@ -207,7 +207,7 @@ void TEditSession::Apply(TChange& change, const std::function<void()>& make, boo
     Notify([&](IEditListener& l) { l.AfterChange(change); });
 }
 
-void TEditSession::Commit(TChange change, const std::function<THistoryEntry()>& make, std::string op)
+void TEditSession::Commit(TChange change, detail::FunctionRef<THistoryEntry()> make, std::string op)
 {
     // Room first: keeping the entry cannot fail once it is made.
     if (group_) {
@@ -328,8 +328,8 @@ void TEditSession::CancelGroup() noexcept
     revert_ = std::move(open->revert);
     try {
         Notify([](IEditListener& l) { l.HistoryChanged(); });
-        Mark(history_.Position() > 0 && Modified() ? history_.Entry(history_.Position() - 1).Mark()
-                                                    : TMark::BackToClean);
+        const int at = history_.Position();
+        Mark(!Modified() ? TMark::BackToClean : at > 0 ? history_.Entry(at - 1).Mark() : TMark::Correction);
     } catch (...) {
     }
 }

@@ -17,8 +17,9 @@
 #include "editor/History.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,29 @@ public:
 };
 
 class TEditSession;
+
+namespace detail {
+// A callable handed down for the length of one call, neither copied nor
+// kept (no allocation, unlike std::function).
+template <typename Signature>
+class FunctionRef;
+template <typename R, typename... A>
+class FunctionRef<R(A...)> {
+public:
+    template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
+    FunctionRef(F&& f)  // NOLINT: made from any callable, as std::function is
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...); })
+    {
+    }
+    R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, A...);
+};
+}  // namespace detail
 
 // A listener's hearing of the session, for as long as the handle lives
 // (its owner's member: the subscription ends with it). Ending while the
@@ -245,7 +269,7 @@ public:
 
 private:
     // Tells every listener subscribed when it begins.
-    void Notify(const std::function<void(IEditListener&)>& tell);
+    void Notify(detail::FunctionRef<void(IEditListener&)> tell);
     // Throws OperationError when a digest is expected and this is not it.
     void Verify(uint64_t digest);
     // A correction planned by the caller, written as one entry.
@@ -253,13 +277,13 @@ private:
     // Values of one channel written over spans as one entry; written() runs
     // once they are. False (nothing made) when they are what is there.
     bool WriteSpans(EditKind kind, int channel, std::vector<TSpan> spans, const std::vector<std::string_view>& texts,
-                    std::string op, const std::function<void()>& written);
+                    std::string op, detail::FunctionRef<void()> written);
     // Tells the listeners before and after make() changes the record, also
     // when it fails; log: the change is written down when made.
-    void Apply(TChange& change, const std::function<void()>& make, bool log);
+    void Apply(TChange& change, detail::FunctionRef<void()> make, bool log);
     // make() makes the change and returns its entry, sealed with op; then
     // the pick follows, and the history and the marks unless in a group.
-    void Commit(TChange change, const std::function<THistoryEntry()>& make, std::string op);
+    void Commit(TChange change, detail::FunctionRef<THistoryEntry()> make, std::string op);
     void Step(bool undo);
     // Undoes or redoes a group's members in turn, each heard of; a failure
     // steps back those already stepped.

@@ -51,7 +51,7 @@ PlannedTexts TextsOf(const std::vector<TCorrection>& plans)
 
 bool TEditSession::WriteSpans(EditKind kind, int channel, std::vector<TSpan> spans,
                               const std::vector<std::string_view>& texts, std::string op,
-                              const std::function<void()>& written)
+                              detail::FunctionRef<void()> written)
 {
     if (spans.empty() || AlreadyThere(data_, channel, spans, texts)) return false;
     const uint64_t digest = THistoryEntry::ValuesDigest(channel, spans, texts);
@@ -68,7 +68,7 @@ bool TEditSession::WriteSpans(EditKind kind, int channel, std::vector<TSpan> spa
     }
     Commit(change, [&] {
         THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, channel, std::move(spans), texts, &digest);
-        if (written) written();
+        written();
         return entry;
     }, std::move(op));
     return true;
@@ -91,7 +91,7 @@ void TEditSession::Type(int channel, int k, std::string_view text)
     if (channel < 1 || channel > data_.ChannelCount() || k < 1 || k > data_.DataCount())
         throw CorrectionRefused(Refusal::OutsideData);
     if (const std::string problem = CellTextProblem(text); !problem.empty()) throw std::invalid_argument(problem);
-    WriteSpans(EditKind::Typed, channel, {{k, 1}}, {text}, op::Typed(channel, k, text), {});
+    WriteSpans(EditKind::Typed, channel, {{k, 1}}, {text}, op::Typed(channel, k, text), [] {});
 }
 
 void TEditSession::InterpolatePoint(int channel, int k)
