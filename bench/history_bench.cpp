@@ -9,6 +9,7 @@
 // time), the ratio the median of the pairs' ratios. The history's kept
 // bytes and the resident memory each step adds are printed beside.
 // history_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh)
+// history_bench FILE session: the session alone, for two builds side by side
 #include "BenchWindows.h"
 #include "Paired.h"
 #include "Resident.h"
@@ -76,8 +77,31 @@ void Kept(const char* what, const TEditSession& session, double rssBefore)
 
 }  // namespace
 
+// The session alone, no window: rounds of 10,000 single-point
+// interpolations made and undone, their median. Run by two builds in turn
+// (the order alternating) to hold one build's changes against another's.
+int SessionAlone(const std::string& file)
+{
+    TMeasureSet data;
+    TEditSession session(data);
+    TMeasureSet fresh;
+    ReadRecord(file, fresh);
+    session.TakeRecord(std::move(fresh));
+    std::vector<double> rounds;
+    for (int round = 0; round < 30; ++round) {
+        rounds.push_back(Time([&] {
+                             for (int i = 0; i < 10000; ++i) session.InterpolatePoint(7, 100 + i * 90);
+                             for (int i = 0; i < 10000; ++i) session.Undo();
+                         }).cpu);
+    }
+    std::printf("10,000 interpolations made and undone, the session alone: %.1f ms (median of 30 rounds)\n",
+                Median(rounds) * 1e3);
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc > 2 && std::string(argv[2]) == "session") return SessionAlone(argv[1]);
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     const std::string file = bench::RecordFile(argc, argv);
