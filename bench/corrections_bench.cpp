@@ -109,7 +109,7 @@ int main(int argc, char* argv[])
     TMeasureSet& data = program->Data;
     TMeasureSet copy;
     ReadRecord(file, copy);
-    TUndoRecord copyUndo;
+    TRevertBuffer copyUndo;
     std::printf("record: %s, %.1f MB, %d channels x %d data; resident %.0f MiB with both copies\n", file.c_str(),
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6, data.ChannelCount(), data.DataCount(),
                 bench::RssMiB());

@@ -2,11 +2,14 @@
 // of a deletion of 500,000 rows and of a 100,000-value correction, through
 // the windows (the table view shown and repainted, the graph drawn again)
 // paired with the same on a second copy of the record in a session that no
-// window shows; then 10,000 single-point interpolations and the undo of all
-// of them. Pairs alternate which side goes first; figures are medians of
-// wall time, the ratio the median of the pairs' ratios. The history's kept
+// window shows; what a change's seal costs beside the change (the digest of
+// its texts, and a look at every text there); then 10,000 single-point
+// interpolations and the undo of all of them. Pairs alternate which side
+// goes first; figures are medians of wall time (the seal's of processor
+// time), the ratio the median of the pairs' ratios. The history's kept
 // bytes and the resident memory each step adds are printed beside.
 // history_bench [FILE] (FILE as made by trevalon_gen; see bench/run.sh)
+// history_bench FILE session: the session alone, for two builds side by side
 #include "BenchWindows.h"
 #include "Paired.h"
 #include "Resident.h"
@@ -14,6 +17,7 @@
 #include "app/Program.h"
 #include "app/UOpen.h"
 #include "data/Record.h"
+#include "editor/Corrections.h"
 #include "editor/EditSession.h"
 #include "editor/UDatalist.h"
 
@@ -73,8 +77,31 @@ void Kept(const char* what, const TEditSession& session, double rssBefore)
 
 }  // namespace
 
+// The session alone, no window: rounds of 10,000 single-point
+// interpolations made and undone, their median. Run by two builds in turn
+// (the order alternating) to hold one build's changes against another's.
+int SessionAlone(const std::string& file)
+{
+    TMeasureSet data;
+    TEditSession session(data);
+    TMeasureSet fresh;
+    ReadRecord(file, fresh);
+    session.TakeRecord(std::move(fresh));
+    std::vector<double> rounds;
+    for (int round = 0; round < 30; ++round) {
+        rounds.push_back(Time([&] {
+                             for (int i = 0; i < 10000; ++i) session.InterpolatePoint(7, 100 + i * 90);
+                             for (int i = 0; i < 10000; ++i) session.Undo();
+                         }).cpu);
+    }
+    std::printf("10,000 interpolations made and undone, the session alone: %.1f ms (median of 30 rounds)\n",
+                Median(rounds) * 1e3);
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc > 2 && std::string(argv[2]) == "session") return SessionAlone(argv[1]);
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     const std::string file = bench::RecordFile(argc, argv);
@@ -124,6 +151,39 @@ int main(int argc, char* argv[])
     Kept("after a 100,000-value correction:", session, rss);
     Run("correction of 100,000 values", 7, {[&] { list.UndoClick(); }, [&] { list.RedoClick(); }},
         {[&] { copy.Undo(); }, [&] { copy.Redo(); }});
+
+    // What a change's seal costs: the digest of the texts it writes, and a
+    // look at every text there (what a change that writes only what is
+    // there pays; one that writes anything else stops at the first text that
+    // differs), each against the whole change made and undone, on the copy.
+    {
+        copy.Undo();
+        const TCorrection plan = PlanInterpolateRows(copyData, 50, 200000, 300001);
+        const TFourDecimalTexts texts = FormatValues(plan.values);
+        const std::vector<TSpan> spans = {{plan.first, static_cast<int>(plan.values.size())}};
+        uint64_t sink = 0;
+        const bench::PairedResult digest = bench::Paired(
+            9, [&] { sink += THistoryEntry::ValuesDigest(50, spans, texts.texts); },
+            [&] {
+                copy.InterpolateRows(50, 200000, 300001);
+                copy.Undo();
+            });
+        const bench::PairedResult look = bench::Paired(
+            9,
+            [&] {
+                for (size_t i = 0; i < texts.texts.size(); ++i)
+                    sink += copyData.ValueText(50, plan.first + static_cast<int>(i)) == texts.texts[i];
+            },
+            [&] {
+                copy.InterpolateRows(50, 200000, 300001);
+                copy.Undo();
+            });
+        std::printf("%-36s digest %.2f ms (%.1f %%), a look at every text there %.2f ms (%.1f %%) of the change made and "
+                    "undone (%.1f ms)  (medians of 9 pairs)%s\n",
+                    "seal of a 100,000-value correction", digest.a * 1e3, digest.ratio * 100, look.a * 1e3,
+                    look.ratio * 100, digest.b * 1e3, sink == 1 ? " " : "");
+        copy.Redo();
+    }
 
     // 10,000 single-point interpolations, each one entry, then undone one by
     // one: through the session with every window listening (the table,

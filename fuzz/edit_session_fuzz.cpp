@@ -5,7 +5,11 @@
 // through. Undoing everything gives the record as loaded byte for byte,
 // redoing everything the last state; a record written and read back equals
 // the table. Big typed texts drive the edit arena past its compaction
-// threshold, and a small history bound makes the oldest entries go.
+// threshold, and a history bound of 16 KiB makes the oldest entries go, so
+// the clean point is followed across drops. Groups of changes are one
+// entry; a change that writes only what is there is none. At the end every
+// sealed operation kept is made again on the record read anew and must
+// give the same table.
 #include "editor/EditSession.h"
 
 #include "FuzzCheck.h"
@@ -13,6 +17,7 @@
 #include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/Corrections.h"
+#include "editor/Operations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in{data, size};
     int channels = 0;
     TMeasureSet set;
-    TEditSession session(set, size_t{256} << 10);
+    TEditSession session(set, size_t{16} << 10);
+    const std::string path = Folder() + "/record.csv";
     State now;
     std::vector<State> states;  // the state after each entry; [0]: before any
     int position = 0;
@@ -117,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int dropped = 0;
     int clean = 0;              // the state the file holds; -1: none left
     bool forced = false;        // marked modified without a change
+    bool grouping = false;      // changes join the group begun
     // A record read from a file becomes the record (also while the history
     // of the one before holds deleted rows). The model starts as it was
     // read (the reader is checked elsewhere); from here on it is worked
     // out alone.
     auto load = [&] {
-        const std::string path = Folder() + "/record.csv";
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             const std::string bytes = RecordBytes(in, channels);
             std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -144,7 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     load();
 
-    auto made = [&](State next) {
+    // A change the model worked out: an entry when it changed anything (in
+    // a group: the group's state so far).
+    bool groupChanged = false;  // a change of the group changed something
+    auto push = [&](State next) {
         states.resize(static_cast<size_t>(position) + 1);
         states.push_back(std::move(next));
         if (clean > position) clean = -1;
@@ -158,6 +167,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             dropped = nowDropped;
         }
         now = states[static_cast<size_t>(position)];
+    };
+    auto made = [&](State next) {
+        if (next.size() == now.size() && Lines(next) == Lines(now)) return;  // nothing written: no entry
+        if (!grouping) {
+            push(std::move(next));
+            return;
+        }
+        groupChanged = true;
+        now = std::move(next);
+        // A sample the group took out ends the pick, even if the group is
+        // then taken back (as an undo does).
+        if (picked && Find(now, picked) == 0) picked = 0;
+    };
+    // base with the texts the session wrote into data first..last of channel c.
+    auto taken = [&](State next, int c, int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            const std::string text(set.ValueText(c, k));
+            FUZZ_CHECK(text.find('.') != std::string::npos, "a correction wrote no four-decimal text");
+            next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
+        }
+        return next;
     };
     auto check = [&](const char* step) {
         FUZZ_CHECK(set.DataCount() == static_cast<int>(now.size()), step);
@@ -174,125 +204,181 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(set.Modified() == (forced || position != clean), "the modified flag is wrong");
     };
 
-    for (int steps = 0; in.More() && steps < 400; ++steps) {
-        const int op = in.Below(14);
+    // The changes, each worked out on the model as well; in a group too.
+    auto change = [&](int op) {
         const int n = set.DataCount();
         const int c = 1 + in.Below(channels);
         const int a = 1 + in.Below(n + 1);
         const int b = a + in.Below(6);
+        switch (op) {
+        case 0:
+        case 1: {  // a typed value; a long one fills the arena, which is compacted
+            if (n == 0) break;
+            const std::string text = op == 0 ? Text(in)
+                                             : std::string(size_t{1} << (9 + in.Below(6)), static_cast<char>('A' + in.Below(26)));
+            const int k = a > n ? n : a;
+            session.Type(c, k, text);
+            State next = now;
+            next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
+            made(std::move(next));
+            break;
+        }
+        case 2:
+            session.InterpolatePoint(c, a);
+            made(taken(now, c, a, a));
+            break;
+        case 3:
+            session.InterpolateRows(c, a, b);
+            made(taken(now, c, a + 1, b - 1));
+            break;
+        case 4:
+            session.AddConstant(c, a, b, Text(in), in.Below(2));
+            made(taken(now, c, a, b));
+            break;
+        case 5: {
+            const TRevertBuffer buffer = session.RevertBuffer();
+            if (!session.Revert(c)) break;
+            made(taken(now, c, buffer.firstData, buffer.firstData + buffer.count - 1));
+            break;
+        }
+        case 6: {  // rows deleted
+            session.DeleteRows(a, std::min(b, n));
+            State next = now;
+            next.erase(next.begin() + (a - 1), next.begin() + std::min(b, n));
+            made(std::move(next));
+            break;
+        }
+        case 7: {  // listed rows removed
+            std::vector<int> numbers;
+            for (int i = in.Below(5); i >= 0; --i) numbers.push_back(in.Below(n + 2));
+            const int before = set.DataCount();
+            session.RemoveListed(numbers);
+            if (set.DataCount() == before) {
+                forced = true;  // marked as a removal is, nothing removed
+                break;
+            }
+            State next;
+            for (int k = 1; k <= n; ++k)
+                if (std::find(numbers.begin(), numbers.end(), k) == numbers.end()) next.push_back(now[static_cast<size_t>(k - 1)]);
+            made(std::move(next));
+            break;
+        }
+        case 8: {  // gaps filled: those between the ends of each
+            std::vector<TGapEnds> gaps;
+            for (int i = in.Below(3); i >= 0; --i) {
+                const int before = in.Below(n + 1);
+                gaps.push_back({before, before + 2 + in.Below(4)});
+            }
+            session.FillGaps(c, gaps);
+            State next = now;
+            for (const TGapEnds& g : gaps) next = taken(std::move(next), c, g.before + 1, g.after - 1);
+            made(std::move(next));
+            break;
+        }
+        case 9: {  // spikes repaired: every listed run away from the ends
+            std::vector<int> numbers;
+            for (int i = in.Below(5); i >= 0; --i) numbers.push_back(in.Below(n + 2));
+            session.RepairSpikes(c, numbers);
+            std::sort(numbers.begin(), numbers.end());
+            State next = now;
+            for (const int k : numbers) {
+                if (k < 1 || k > n) continue;
+                int first = k, last = k;
+                while (std::binary_search(numbers.begin(), numbers.end(), first - 1)) --first;
+                while (std::binary_search(numbers.begin(), numbers.end(), last + 1)) ++last;
+                if (first > 1 && last < n) next = taken(std::move(next), c, k, k);
+            }
+            made(std::move(next));
+            break;
+        }
+        }
+    };
+
+    for (int steps = 0; in.More() && steps < 400; ++steps) {
+        const int op = in.Below(16);
         static const bool trace = std::getenv("FUZZ_TRACE") != nullptr;
-        if (trace) std::fprintf(stderr, "op %d c %d a %d b %d n %d pos %d/%d\n", op, c, a, b, n, position, session.Position());
+        if (trace) std::fprintf(stderr, "op %d n %d pos %d/%d dropped %d\n", op, set.DataCount(), position, session.Position(), dropped);
+        const State before = now;
         try {
             switch (op) {
-            case 0: {  // a typed value
-                if (n == 0) break;
-                const std::string text = Text(in);
-                const bool same = set.ValueText(c, a > n ? n : a) == text;
-                session.Type(c, a > n ? n : a, text);
-                if (same) break;
-                State next = now;
-                next[static_cast<size_t>((a > n ? n : a) - 1)].texts[static_cast<size_t>(c - 1)] = text;
-                made(std::move(next));
-                break;
-            }
-            case 1: {  // a long typed value: the arena fills and is compacted
-                if (n == 0) break;
-                const std::string text(size_t{1} << (9 + in.Below(6)), static_cast<char>('A' + in.Below(26)));
-                const int k = a > n ? n : a;
-                const bool same = set.ValueText(c, k) == text;
-                session.Type(c, k, text);
-                if (same) break;
-                State next = now;
-                next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
-                made(std::move(next));
-                break;
-            }
-            case 2:
-            case 3:
-            case 4:
-            case 5: {  // corrections: the model takes the written range's texts
-                int first = 0, last = -1;
-                if (op == 2) session.InterpolatePoint(c, a), first = last = a;
-                if (op == 3) session.InterpolateRows(c, a, b), first = a + 1, last = b - 1;
-                if (op == 4) session.AddConstant(c, a, b, Text(in), in.Below(2)), first = a, last = b;
-                if (op == 5) {
-                    const TUndoRecord record = session.RestoreRecord();
-                    if (!session.Restore(c)) break;
-                    first = record.firstData, last = record.firstData + record.count - 1;
-                }
-                State next = now;
-                for (int k = first; k <= last; ++k) {
-                    const std::string text(set.ValueText(c, k));
-                    FUZZ_CHECK(text.find('.') != std::string::npos, "a correction wrote no four-decimal text");
-                    next[static_cast<size_t>(k - 1)].texts[static_cast<size_t>(c - 1)] = text;
-                }
-                made(std::move(next));
-                break;
-            }
-            case 6: {  // rows deleted
-                session.DeleteRows(a, std::min(b, n));
-                State next = now;
-                next.erase(next.begin() + (a - 1), next.begin() + std::min(b, n));
-                made(std::move(next));
-                break;
-            }
-            case 7: {  // listed rows removed
-                std::vector<int> numbers;
-                for (int i = in.Below(5); i >= 0; --i) numbers.push_back(in.Below(n + 2));
-                const size_t before = set.DataCount();
-                session.RemoveListed(numbers);
-                if (static_cast<size_t>(set.DataCount()) == before) {
-                    forced = true;  // marked as a removal is, nothing removed
-                    break;
-                }
-                State next;
-                for (int k = 1; k <= n; ++k)
-                    if (std::find(numbers.begin(), numbers.end(), k) == numbers.end()) next.push_back(now[static_cast<size_t>(k - 1)]);
-                made(std::move(next));
-                break;
-            }
-            case 8:
+            case 10:
                 session.Undo();
                 if (position > 0) now = states[static_cast<size_t>(--position)];
                 break;
-            case 9:
+            case 11:
                 session.Redo();
                 if (position + 1 < static_cast<int>(states.size())) now = states[static_cast<size_t>(++position)];
                 break;
-            case 10: {
+            case 12: {
                 const int to = in.Below(static_cast<int>(states.size()));
                 session.GoTo(to);
                 position = to;
                 now = states[static_cast<size_t>(position)];
                 break;
             }
-            case 11:  // a pick, as the graph gives it
-                if (n == 0) break;
-                session.Pick(c, a > n ? n : a);
-                picked = now[static_cast<size_t>((a > n ? n : a) - 1)].id;
-                break;
-            case 12: {  // written and read back; a save marks the point clean
-                const std::string written = WriteRecord(Folder() + "/saved.csv", set);
-                TMeasureSet back;
-                ReadRecord(written, back);
-                FUZZ_CHECK(Lines(back) == Lines(set), "the record written reads back otherwise");
-                if (in.Below(2)) {
-                    session.Saved();
-                    clean = position;
-                    forced = false;
+            case 13: {  // a pick, as the graph gives it, or a save, or another record
+                const int what = in.Below(3);
+                const int n = set.DataCount();
+                if (what == 0 && n > 0) {
+                    const int k = 1 + in.Below(n);
+                    session.Pick(1 + in.Below(channels), k);
+                    picked = now[static_cast<size_t>(k - 1)].id;
+                } else if (what == 1) {
+                    // Written and read back; a save marks the point clean.
+                    const std::string written = WriteRecord(Folder() + "/saved.csv", set);
+                    TMeasureSet back;
+                    ReadRecord(written, back);
+                    FUZZ_CHECK(Lines(back) == Lines(set), "the record written reads back otherwise");
+                    if (in.Below(2)) {
+                        session.Saved();
+                        clean = position;
+                        forced = false;
+                    }
+                } else if (what == 2) {
+                    load();
                 }
                 break;
             }
-            case 13:  // another record
-                load();
+            case 14:
+            case 15: {  // several changes as one entry; refused, none of them
+                grouping = true;
+                groupChanged = false;
+                try {
+                    TChangeGroup group(session, "g");
+                    for (int i = 1 + in.Below(3); i >= 0; --i) change(in.Below(10));
+                    group.End();
+                } catch (...) {
+                    grouping = false;
+                    now = before;
+                    throw;
+                }
+                grouping = false;
+                State next = now;
+                now = before;
+                if (groupChanged) push(std::move(next));  // one entry, even where its changes cancel out
+                break;
+            }
+            default:
+                change(op);
                 break;
             }
         } catch (const CorrectionRefused&) {
+            now = before;
         } catch (const ConversionError&) {
+            now = before;
         }
         check("a step left the record otherwise than the model");
     }
     if (dropped == 0) {
+        // Every kept operation made again on the record read anew.
+        TMeasureSet again;
+        TEditSession replayed(again);
+        TMeasureSet fresh;
+        ReadRecord(path, fresh);
+        replayed.TakeRecord(std::move(fresh));
+        for (int i = 0; i < session.HistorySize(); ++i) op::Replay(replayed, session.EntryOp(i));
+        replayed.GoTo(session.Position());
+        FUZZ_CHECK(Lines(again) == Lines(set), "the operations made again give another table");
         session.GoTo(0);
         FUZZ_CHECK(Lines(set) == Lines(states.front()), "undoing everything does not give the record as loaded");
     }

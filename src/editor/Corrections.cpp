@@ -13,19 +13,21 @@ namespace trevalon {
 
 namespace {
 
+// In words, for whoever shows a refusal no window words (a change made
+// again from the journal).
 const char* ReasonText(Refusal reason)
 {
     switch (reason) {
-    case Refusal::NoChannel: return "no channel picked";
-    case Refusal::NoPoint: return "no sample picked";
-    case Refusal::DeletionRange: return "deletion range outside the data";
-    case Refusal::InterpolationRange: return "no sample between the interpolation ends";
-    case Refusal::AdditionRange: return "addition range of fewer than two samples";
-    case Refusal::OutsideData: return "data number outside the data";
-    case Refusal::MissingNeighbour: return "a neighbour lies outside the data";
-    case Refusal::BeyondSingle: return "value beyond single precision";
+    case Refusal::NoChannel: return "修正するチャンネルが決まっていないか，記録にないチャンネルです";
+    case Refusal::NoPoint: return "補間するデータが決まっていません";
+    case Refusal::DeletionRange: return "削除する行の範囲がデータの外です";
+    case Refusal::InterpolationRange: return "補間する範囲の間にデータがありません";
+    case Refusal::AdditionRange: return "定数加算の範囲が 2 データに足りません";
+    case Refusal::OutsideData: return "データ番号がデータの範囲の外です";
+    case Refusal::MissingNeighbour: return "前後のデータがそろっていません";
+    case Refusal::BeyondSingle: return "値が単精度浮動小数点数の範囲を超えます";
     }
-    return "correction refused";
+    return "修正できません";
 }
 
 // Data k of the channel as a single-precision number.
@@ -60,7 +62,7 @@ void RequireChannel(const TMeasureSet& set, int channel)
 bool Inside(const TMeasureSet& set, int64_t k) { return k >= 1 && k <= set.DataCount(); }
 
 // The old values of data first, first + 1, … (count of them), read before
-// anything is written; they become the undo record once the new values are
+// anything is written; they become the revert buffer once the new values are
 // known.
 std::vector<float> ReadRun(const TMeasureSet& set, int channel, int first, int count)
 {
@@ -80,9 +82,9 @@ void WriteRun(TMeasureSet& set, int channel, int first, const std::vector<float>
     set.SetValueTexts(channel, first, FormatValues(values).texts);
 }
 
-void Apply(TMeasureSet& set, TUndoRecord& undo, const TCorrection& plan)
+void Apply(TMeasureSet& set, TRevertBuffer& buffer, const TCorrection& plan)
 {
-    FillUndo(undo, plan);
+    FillRevert(buffer, plan);
     WriteRun(set, plan.channel, plan.first, plan.values);
 }
 
@@ -143,14 +145,14 @@ TFourDecimalTexts FormatValues(const std::vector<float>& values)
     return out;
 }
 
-void FillUndo(TUndoRecord& undo, const TCorrection& plan)
+void FillRevert(TRevertBuffer& buffer, const TCorrection& plan)
 {
     std::vector<float> old(plan.old);
-    undo.count = static_cast<int>(old.size());
-    undo.values = std::move(old);
-    undo.firstData = plan.first;
-    undo.channel = plan.channel;
-    undo.ready = true;
+    buffer.count = static_cast<int>(old.size());
+    buffer.values = std::move(old);
+    buffer.firstData = plan.first;
+    buffer.channel = plan.channel;
+    buffer.ready = true;
 }
 
 TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k)
@@ -166,14 +168,14 @@ TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k)
     return {channel, k, {old}, {mean}, 0};
 }
 
-TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after)
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after, bool keepOld)
 {
     RequireChannel(set, channel);
     const int64_t m = int64_t{after} - before;
     if (m < 2) throw CorrectionRefused(Refusal::InterpolationRange);
     if (!Inside(set, before) || !Inside(set, after)) throw CorrectionRefused(Refusal::OutsideData);
     const int count = static_cast<int>(m - 1);
-    std::vector<float> old = ReadRun(set, channel, before + 1, count);
+    std::vector<float> old = keepOld ? ReadRun(set, channel, before + 1, count) : std::vector<float>();
     const double y0 = Read(set, channel, before);
     const double y1 = Read(set, channel, after);
     const double d = Single((y1 - y0) / static_cast<double>(m));
@@ -207,38 +209,38 @@ TCorrection PlanAddConstant(const TMeasureSet& set, int channel, int first, int 
     return {channel, first, std::move(old), std::move(added), c};
 }
 
-bool PlanRestore(const TMeasureSet& set, const TUndoRecord& undo, int channel, TCorrection& plan)
+bool PlanRevert(const TMeasureSet& set, const TRevertBuffer& buffer, int channel, TCorrection& plan)
 {
-    if (!undo.ready || undo.channel != channel || !ChannelUsable(set, channel) || undo.count < 1 ||
-        static_cast<size_t>(undo.count) != undo.values.size())
+    if (!buffer.ready || buffer.channel != channel || !ChannelUsable(set, channel) || buffer.count < 1 ||
+        static_cast<size_t>(buffer.count) != buffer.values.size())
         return false;
-    if (!Inside(set, undo.firstData) || !Inside(set, int64_t{undo.firstData} + undo.count - 1)) return false;
-    plan = {channel, undo.firstData, {}, undo.values, 0};
+    if (!Inside(set, buffer.firstData) || !Inside(set, int64_t{buffer.firstData} + buffer.count - 1)) return false;
+    plan = {channel, buffer.firstData, {}, buffer.values, 0};
     return true;
 }
 
-void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k)
+void InterpolatePoint(TMeasureSet& set, TRevertBuffer& buffer, int channel, int k)
 {
-    Apply(set, undo, PlanInterpolatePoint(set, channel, k));
+    Apply(set, buffer, PlanInterpolatePoint(set, channel, k));
 }
 
-void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after)
+void InterpolateRows(TMeasureSet& set, TRevertBuffer& buffer, int channel, int before, int after)
 {
-    Apply(set, undo, PlanInterpolateRows(set, channel, before, after));
+    Apply(set, buffer, PlanInterpolateRows(set, channel, before, after));
 }
 
-float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
+float AddConstant(TMeasureSet& set, TRevertBuffer& buffer, int channel, int first, int last,
                   std::string_view constantText, bool automatic)
 {
     const TCorrection plan = PlanAddConstant(set, channel, first, last, constantText, automatic);
-    Apply(set, undo, plan);
+    Apply(set, buffer, plan);
     return plan.constant;
 }
 
-bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel)
+bool RestoreUndo(TMeasureSet& set, const TRevertBuffer& buffer, int channel)
 {
     TCorrection plan;
-    if (!PlanRestore(set, undo, channel, plan)) return false;
+    if (!PlanRevert(set, buffer, channel, plan)) return false;
     WriteRun(set, channel, plan.first, plan.values);
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The corrections of the data table on the data set alone: row deletion,
 // single-point and range interpolation, constant addition with drift, and
-// undo. Numbers taken from cells are rounded to single precision and every
+// "戻す" (the revert buffer written back). Numbers taken from cells are rounded to single precision and every
 // value written is the single-precision result as "%.4f" text.
 //
 // Each operation checks its arguments and reads every cell it needs before
 // it writes the first one: a refusal (CorrectionRefused) or a cell that is
-// not a number (ConversionError) leaves the table and the undo record as
+// not a number (ConversionError) leaves the table and the revert buffer as
 // they were.
 
 #include "editor/EditorState.h"
@@ -31,7 +31,8 @@ enum class Refusal {
     BeyondSingle,        // a value or result beyond single precision
 };
 
-// A correction that was not made; the window words the reason.
+// A correction that was not made; the window words the reason (what() words
+// it too, in Japanese, for where no window does).
 class CorrectionRefused : public std::runtime_error {
 public:
     explicit CorrectionRefused(Refusal reason);
@@ -69,38 +70,40 @@ struct TCorrection {
 // The corrections below, worked out without writing; refusals and
 // conversion errors are raised here.
 TCorrection PlanInterpolatePoint(const TMeasureSet& set, int channel, int k);
-TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after);
+// keepOld false: the data between are not read (nor kept in old), so they
+// may be empty or no numbers (a gap filled).
+TCorrection PlanInterpolateRows(const TMeasureSet& set, int channel, int before, int after, bool keepOld = true);
 TCorrection PlanAddConstant(const TMeasureSet& set, int channel, int first, int last, std::string_view constantText,
                             bool automatic);
-// The undo record written back; false (and nothing planned) when it is not
+// The revert buffer written back; false (and nothing planned) when it is not
 // ready or does not belong to this channel and to rows that exist.
-bool PlanRestore(const TMeasureSet& set, const TUndoRecord& undo, int channel, TCorrection& plan);
+bool PlanRevert(const TMeasureSet& set, const TRevertBuffer& buffer, int channel, TCorrection& plan);
 // The "%.4f" texts of the planned values, joined in one buffer.
 struct TFourDecimalTexts {
     std::string joined;
     std::vector<std::string_view> texts;
 };
 TFourDecimalTexts FormatValues(const std::vector<float>& values);
-// The undo record holding the plan's old values.
-void FillUndo(TUndoRecord& undo, const TCorrection& plan);
+// The revert buffer holding the plan's old values.
+void FillRevert(TRevertBuffer& buffer, const TCorrection& plan);
 
-// Data k of the channel becomes the mean of data k - 1 and k + 1; the undo
-// record gets the old value. Data 1 and N lack a neighbour.
-void InterpolatePoint(TMeasureSet& set, TUndoRecord& undo, int channel, int k);
+// Data k of the channel becomes the mean of data k - 1 and k + 1; the
+// revert buffer gets the old value. Data 1 and N lack a neighbour.
+void InterpolatePoint(TMeasureSet& set, TRevertBuffer& buffer, int channel, int k);
 // The data strictly between before and after follow the straight line
-// between those two; the undo record gets their old values.
-void InterpolateRows(TMeasureSet& set, TUndoRecord& undo, int channel, int before, int after);
+// between those two; the revert buffer gets their old values.
+void InterpolateRows(TMeasureSet& set, TRevertBuffer& buffer, int channel, int before, int after);
 // Adds a constant to data first..last (last > first). Not automatic: the
 // constant is the number in constantText. Automatic: the constant makes
 // data first level with data first - 1 and grows by a drift step per
 // sample so that data last ends one step short of data last + 1;
-// constantText must still be a number. Returns the constant used; the undo
-// record gets the old values.
-float AddConstant(TMeasureSet& set, TUndoRecord& undo, int channel, int first, int last,
+// constantText must still be a number. Returns the constant used; the
+// revert buffer gets the old values.
+float AddConstant(TMeasureSet& set, TRevertBuffer& buffer, int channel, int first, int last,
                   std::string_view constantText, bool automatic);
-// Writes the undo record back ("%.4f" of the saved values) when it is ready
+// Writes the revert buffer back ("%.4f" of the saved values) when it is ready
 // and belongs to this channel and to rows that exist; true when it wrote.
-// The record is not cleared here.
-bool RestoreUndo(TMeasureSet& set, const TUndoRecord& undo, int channel);
+// The buffer is not cleared here.
+bool RestoreUndo(TMeasureSet& set, const TRevertBuffer& buffer, int channel);
 
 }  // namespace trevalon

@@ -1,7 +1,8 @@
+// The session's listeners, the pick, how a change is made, heard of and
+// kept, undo and redo, and groups. The changes themselves: SessionChanges.cpp.
 #include "EditSession.h"
 
 #include "data/MeasureSet.h"
-#include "editor/Corrections.h"
 #include "editor/Operations.h"
 
 #include <algorithm>
@@ -9,19 +10,96 @@
 
 namespace trevalon {
 
-TEditSession::TEditSession(TMeasureSet& data, size_t historyBound) : data_(data), history_(data, historyBound) {}
+// --- Listeners -------------------------------------------------------------------
 
-TEditSession::~TEditSession() = default;
+// Removed while notices are under way, a listener's place is emptied (and
+// the list closed up afterwards), so a notice never reaches one that left.
+struct TSubscription::Listeners {
+    std::vector<IEditListener*> list;
+    int telling = 0;
+    bool holes = false;
 
-void TEditSession::AddListener(IEditListener* listener) { listeners_.push_back(listener); }
+    void Remove(IEditListener* listener)
+    {
+        for (IEditListener*& l : list) {
+            if (l != listener) continue;
+            l = nullptr;
+            holes = true;
+        }
+        if (telling == 0) CloseUp();
+    }
+    void CloseUp()
+    {
+        if (holes) std::erase(list, nullptr);
+        holes = false;
+    }
+};
 
-void TEditSession::RemoveListener(IEditListener* listener) { std::erase(listeners_, listener); }
-
-template <typename F>
-void TEditSession::Notify(F f)
+TSubscription::TSubscription(const std::shared_ptr<Listeners>& list, IEditListener* listener)
+    : list_(list), listener_(listener)
 {
-    const std::vector<IEditListener*> listeners = listeners_;  // one may leave while told
-    for (IEditListener* l : listeners) f(*l);
+}
+
+TSubscription::TSubscription(TSubscription&& other) noexcept
+    : list_(std::move(other.list_)), listener_(std::exchange(other.listener_, nullptr))
+{
+}
+
+TSubscription& TSubscription::operator=(TSubscription&& other) noexcept
+{
+    if (this != &other) {
+        End();
+        list_ = std::move(other.list_);
+        listener_ = std::exchange(other.listener_, nullptr);
+    }
+    return *this;
+}
+
+void TSubscription::End()
+{
+    if (const std::shared_ptr<Listeners> list = list_.lock()) list->Remove(listener_);
+    list_.reset();
+    listener_ = nullptr;
+}
+
+TEditSession::TEditSession(TMeasureSet& data, size_t historyBound)
+    : data_(data), history_(data, historyBound), listeners_(std::make_shared<TSubscription::Listeners>())
+{
+}
+
+TEditSession::~TEditSession()
+{
+    if (group_) {
+        for (THistoryEntry& e : group_->members) e.Release(data_);
+    }
+}
+
+TSubscription TEditSession::Subscribe(IEditListener* listener)
+{
+    listeners_->list.push_back(listener);
+    return TSubscription(listeners_, listener);
+}
+
+void TEditSession::AddListener(IEditListener* listener) { listeners_->list.push_back(listener); }
+
+void TEditSession::RemoveListener(IEditListener* listener) { listeners_->Remove(listener); }
+
+void TEditSession::Notify(detail::FunctionRef<void(IEditListener&)> tell)
+{
+    TSubscription::Listeners& l = *listeners_;
+    // Those who subscribe while being told hear from the next notice on.
+    const size_t told = l.list.size();
+    ++l.telling;
+    struct Done {
+        TSubscription::Listeners& l;
+        ~Done()
+        {
+            if (--l.telling == 0) l.CloseUp();
+        }
+    } done{l};
+    for (size_t i = 0; i < told && i < l.list.size(); ++i) {
+        if (IEditListener* listener = l.list[i]) tell(*listener);
+    }
 }
 
 void TEditSession::Mark(TMark mark)
@@ -35,10 +113,15 @@ void TEditSession::TakeRecord(TMeasureSet&& fresh)
     TChange change;
     change.cause = TChange::Cause::Loaded;
     Notify([&](IEditListener& l) { l.BeforeChange(change); });
+    if (group_) {
+        for (THistoryEntry& e : group_->members) e.Disown();
+        group_.reset();
+    }
+    expected_.reset();
     history_.Forget();  // its parked rows go with the record
     data_.TakeRecord(std::move(fresh));
     forced_ = false;
-    restore_ = TUndoRecord{};
+    revert_ = TRevertBuffer{};
     pickedData_ = 0;
     editChannel_ = 0;
     armed_ = false;
@@ -52,7 +135,7 @@ void TEditSession::TakeRecord(TMeasureSet&& fresh)
 
 void TEditSession::Pick(int channel, int k)
 {
-    if (editChannel_ != channel) DropRestoreRecord();  // its values are another channel's
+    if (editChannel_ != channel) DropRevertBuffer();  // its values are another channel's
     pickedData_ = k;
     editChannel_ = channel;
     armed_ = true;
@@ -76,27 +159,44 @@ void TEditSession::FollowRows(const TRowChange& rows)
     Notify([event](IEditListener& l) { l.PickChanged(event); });
 }
 
-// --- Changes ---------------------------------------------------------------------
+// --- Making a change ---------------------------------------------------------------
 
 namespace {
 
-// How a change of this kind marks the record.
-TMark MarkFor(EditKind kind)
+// What the listeners hear of an entry (not a group) made, undone or redone.
+TChange NoticeOf(const THistoryEntry& entry, TChange::Cause cause)
 {
-    return kind == EditKind::Typed ? TMark::Typed : kind == EditKind::RemoveListed ? TMark::RunRemoval : TMark::Correction;
+    TChange change;
+    change.cause = cause;
+    change.kind = entry.Kind();
+    change.channel = entry.Channel();
+    if (!entry.MovesRows()) {
+        const THistoryInfo info = entry.Info();
+        change.first = info.first;
+        change.last = info.last;
+    }
+    change.rows = entry.RowChange(cause != TChange::Cause::Undone);
+    return change;
 }
 
 }  // namespace
 
-template <typename Change>
-void TEditSession::Apply(TChange& change, Change&& make)
+void TEditSession::Verify(uint64_t digest)
+{
+    if (!expected_) return;
+    const uint64_t want = *expected_;
+    expected_.reset();
+    if (want != digest) throw OperationError("やり直した変更が，記録されたときと違う値を書きます");
+}
+
+void TEditSession::Apply(TChange& change, detail::FunctionRef<void()> make, bool log)
 {
     Notify([&](IEditListener& l) { l.BeforeChange(change); });
     try {
         make();
         // Written down before anyone is told: the journal never lags behind
         // what the windows show.
-        if (log_) log_->Changed(*this, change.cause);
+        if (log && log_) log_->Changed(*this, change.cause);
     } catch (...) {
         // Made in part or not at all: whoever shows the record reads it
         // anew.
@@ -107,210 +207,79 @@ void TEditSession::Apply(TChange& change, Change&& make)
     Notify([&](IEditListener& l) { l.AfterChange(change); });
 }
 
-template <typename Make>
-void TEditSession::Record(TChange change, Make&& make, std::string op)
+void TEditSession::Commit(TChange change, detail::FunctionRef<THistoryEntry()> make, std::string op)
 {
-    history_.Reserve();  // pushing the entry cannot fail once it is made
+    // Room first: keeping the entry cannot fail once it is made.
+    if (group_) {
+        group_->members.reserve(group_->members.size() + 1);
+    } else {
+        history_.Reserve();
+    }
     Apply(change, [&] {
         THistoryEntry entry = make();
         entry.SetOp(std::move(op));
-        history_.Push(std::move(entry));
-    });
+        if (group_) {
+            group_->members.push_back(std::move(entry));
+        } else {
+            history_.Push(std::move(entry));
+        }
+    }, !group_);
     FollowRows(change.rows);
+    if (group_) return;
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     Mark(MarkFor(change.kind));
 }
 
-void TEditSession::WritePlanned(EditKind kind, const TCorrection& plan, bool fillRestore, std::string op)
-{
-    const int count = static_cast<int>(plan.values.size());
-    const TFourDecimalTexts texts = FormatValues(plan.values);
-    TChange change;
-    change.kind = kind;
-    change.channel = plan.channel;
-    change.first = plan.first;
-    change.last = plan.first + count - 1;
-    TUndoRecord filled;
-    if (fillRestore) FillUndo(filled, plan);
-    Record(change, [&] {
-        THistoryEntry entry = THistoryEntry::WriteValues(data_, kind, plan.channel, {{plan.first, count}}, texts.texts);
-        if (fillRestore) restore_ = std::move(filled);  // only once the values are written
-        return entry;
-    }, std::move(op));
-}
+// --- Undo and redo -------------------------------------------------------------------
 
-void TEditSession::Type(int channel, int k, std::string_view text)
+void TEditSession::StepMembers(std::span<THistoryEntry> members, bool undo, TChange::Cause cause)
 {
-    if (channel < 1 || channel > data_.ChannelCount() || k < 1 || k > data_.DataCount())
-        throw CorrectionRefused(Refusal::OutsideData);
-    if (text.find(',') != std::string_view::npos) throw std::invalid_argument("a value cannot hold a comma");
-    if (data_.ValueText(channel, k) == text) return;
-    TChange change;
-    change.kind = EditKind::Typed;
-    change.channel = channel;
-    change.first = change.last = k;
-    Record(change, [&] { return THistoryEntry::WriteValues(data_, EditKind::Typed, channel, {{k, 1}}, {text}); },
-           op::Typed(channel, k, text));
-}
-
-TEditSession::SpikeRepair TEditSession::RepairSpikes(int channel, std::vector<int> numbers)
-{
-    const int n = data_.DataCount();
-    if (channel < 1 || channel > data_.ChannelCount()) throw CorrectionRefused(Refusal::OutsideData);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    std::erase_if(numbers, [n](int k) { return k < 1 || k > n; });
-    // Every run planned before anything is written: a run's neighbours are
-    // never listed, so no plan reads what another writes.
-    SpikeRepair result;
-    std::vector<TCorrection> plans;
-    for (size_t i = 0; i < numbers.size();) {
-        size_t j = i + 1;
-        while (j < numbers.size() && numbers[j] == numbers[j - 1] + 1) ++j;
-        const int first = numbers[i], last = numbers[j - 1];
-        if (first == 1 || last == n) {
-            result.refused += last - first + 1;
-        } else {
-            plans.push_back(first == last ? PlanInterpolatePoint(data_, channel, first)
-                                          : PlanInterpolateRows(data_, channel, first - 1, last + 1));
-            result.repaired += last - first + 1;
+    const size_t n = members.size();
+    auto at = [&](size_t i) -> THistoryEntry& { return members[undo ? n - 1 - i : i]; };
+    auto step = [&](THistoryEntry& m, bool back, TChange::Cause why) {
+        TChange change = NoticeOf(m, why);
+        Apply(change, [&] { back ? m.Undo(data_) : m.Redo(data_); }, false);
+        FollowRows(change.rows);
+    };
+    size_t done = 0;
+    try {
+        for (; done < n; ++done) step(at(done), undo, cause);
+    } catch (...) {
+        // The group whole again: those already stepped go back.
+        const TChange::Cause back = undo ? TChange::Cause::Redone : TChange::Cause::Undone;
+        while (done-- > 0) {
+            try {
+                step(at(done), !undo, back);
+            } catch (...) {
+            }
         }
-        i = j;
+        throw;
     }
-    if (plans.empty()) return result;
-    // The texts own their bytes: views into a moved short string would not
-    // survive the move.
-    std::vector<std::string> written;
-    std::vector<TSpan> spans;
-    for (const TCorrection& plan : plans) {
-        for (const std::string_view t : FormatValues(plan.values).texts) written.emplace_back(t);
-        spans.push_back({plan.first, static_cast<int>(plan.values.size())});
-    }
-    const std::vector<std::string_view> texts(written.begin(), written.end());
-    TChange change;
-    change.kind = EditKind::Spikes;
-    change.channel = channel;
-    change.first = spans.front().first;
-    change.last = spans.back().first + spans.back().count - 1;
-    Record(change, [&] {
-        // "戻す" holds one range of one correction: it has none for this.
-        DropRestoreRecord();
-        return THistoryEntry::WriteValues(data_, EditKind::Spikes, channel, std::move(spans), texts);
-    }, op::Spikes(channel, numbers));
-    return result;
 }
-
-void TEditSession::InterpolatePoint(int channel, int k)
-{
-    WritePlanned(EditKind::Point, PlanInterpolatePoint(data_, channel, k), true, op::Point(channel, k));
-}
-
-void TEditSession::InterpolateRows(int channel, int before, int after)
-{
-    WritePlanned(EditKind::Rows, PlanInterpolateRows(data_, channel, before, after), true,
-                 op::Rows(channel, before, after));
-}
-
-float TEditSession::AddConstant(int channel, int first, int last, std::string_view constantText, bool automatic)
-{
-    const TCorrection plan = PlanAddConstant(data_, channel, first, last, constantText, automatic);
-    WritePlanned(EditKind::Addition, plan, true, op::Addition(channel, first, last, constantText, automatic));
-    return plan.constant;
-}
-
-bool TEditSession::Restore(int channel)
-{
-    TCorrection plan;
-    const bool writes = PlanRestore(data_, restore_, channel, plan);
-    if (writes) WritePlanned(EditKind::Restore, plan, false, op::Restore(restore_));
-    DropRestoreRecord();
-    return writes;
-}
-
-bool TEditSession::RestoreFrom(const TUndoRecord& record)
-{
-    restore_ = record;
-    return Restore(record.channel);
-}
-
-void TEditSession::DeleteRows(int first, int last)
-{
-    if (!DeletionRangeValid(data_, first, last)) throw CorrectionRefused(Refusal::DeletionRange);
-    TChange change;
-    change.kind = EditKind::DeleteRows;
-    change.rows.kind = TRowChange::Kind::Removed;
-    change.rows.first = first;
-    change.rows.count = last - first + 1;
-    Record(change, [&] { return THistoryEntry::RemoveRun(data_, first, last); }, op::DeleteRows(first, last));
-    DropRestoreRecord();  // its values belong to rows that have moved
-}
-
-int TEditSession::RemoveListed(std::vector<int> numbers)
-{
-    const int n = data_.DataCount();
-    std::erase_if(numbers, [n](int k) { return k < 1 || k > n; });
-    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    if (numbers.empty()) {  // nothing listed is left: marked, as a removal is
-        forced_ = true;
-        Mark(TMark::RunRemoval);
-        return n;
-    }
-    TChange change;
-    change.kind = EditKind::RemoveListed;
-    change.rows.kind = TRowChange::Kind::Removed;
-    // The entry keeps the numbers; the notice points at a copy that lives
-    // until the listeners are told.
-    const std::vector<int> told = numbers;
-    change.rows.numbers = &told;
-    std::string listed = op::RemoveListed(numbers);
-    Record(change, [&] { return THistoryEntry::RemoveNumbers(data_, std::move(numbers)); }, std::move(listed));
-    DropRestoreRecord();
-    return data_.DataCount();
-}
-
-void TEditSession::MarkModified()
-{
-    forced_ = true;
-    Mark(TMark::Correction);
-}
-
-void TEditSession::DropRestoreRecord()
-{
-    if (!restore_.ready && restore_.values.empty()) return;
-    restore_ = TUndoRecord{};
-    Notify([](IEditListener& l) { l.HistoryChanged(); });
-}
-
-// --- History ---------------------------------------------------------------------
 
 void TEditSession::Step(bool undo)
 {
+    if (group_) throw std::logic_error("undo or redo while a group is open");
     if (undo ? !history_.CanUndo() : !history_.CanRedo()) return;
-    const THistoryEntry& next = history_.Entry(undo ? history_.Position() - 1 : history_.Position());
-    TChange change;
-    change.cause = undo ? TChange::Cause::Undone : TChange::Cause::Redone;
-    change.kind = next.Kind();
-    change.channel = next.Channel();
-    const THistoryInfo info = next.Info();
-    if (!next.MovesRows()) {
-        change.first = info.first;
-        change.last = info.last;
+    THistoryEntry& next = history_.Next(undo);
+    const TChange::Cause cause = undo ? TChange::Cause::Undone : TChange::Cause::Redone;
+    if (next.IsGroup()) {
+        StepMembers(next.Members(), undo, cause);
+        history_.Stepped(undo);
+        if (log_) log_->Changed(*this, cause);
+    } else {
+        TChange change = NoticeOf(next, cause);
+        Apply(change, [&] {
+            undo ? next.Undo(data_) : next.Redo(data_);
+            history_.Stepped(undo);
+        }, true);
+        FollowRows(change.rows);
     }
-    change.rows = next.RowChange(!undo);
-    Apply(change, [&] {
-        if (undo) {
-            history_.Undo();
-        } else {
-            history_.Redo();
-        }
-    });
     // "戻す" never writes where its values did not come from.
-    if (next.MovesRows() || next.Channel() == restore_.channel) DropRestoreRecord();
-    FollowRows(change.rows);
+    if (next.IsGroup() || next.MovesRows() || next.Channel() == revert_.channel) DropRevertBuffer();
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     if (log_ && !Modified()) log_->Clean(*this, {}, nullptr);
-    Mark(Modified() ? MarkFor(next.Kind()) : TMark::BackToClean);
+    Mark(Modified() ? next.Mark() : TMark::BackToClean);
 }
 
 void TEditSession::Undo() { Step(true); }
@@ -325,11 +294,76 @@ void TEditSession::GoTo(int position)
 
 void TEditSession::Saved(const std::string& file, const TFileIdentity* identity)
 {
+    if (group_) throw std::logic_error("saved while a group is open");
     history_.MarkClean();
     forced_ = false;
     if (log_) log_->Clean(*this, file, identity);
     Notify([](IEditListener& l) { l.HistoryChanged(); });
     Mark(TMark::Saved);
+}
+
+// --- Groups --------------------------------------------------------------------------
+
+void TEditSession::BeginGroup(std::string title)
+{
+    if (group_) {
+        ++group_->depth;
+        return;
+    }
+    group_ = std::make_unique<OpenGroup>();
+    group_->title = std::move(title);
+    group_->revert = revert_;
+}
+
+void TEditSession::CancelGroup() noexcept
+{
+    if (!group_) return;
+    const std::unique_ptr<OpenGroup> open = std::move(group_);
+    try {
+        StepMembers(open->members, true, TChange::Cause::Undone);
+    } catch (...) {
+        // What could not be taken back stays; the listeners read it anew.
+    }
+    for (THistoryEntry& e : open->members) e.Release(data_);
+    revert_ = std::move(open->revert);
+    try {
+        Notify([](IEditListener& l) { l.HistoryChanged(); });
+        const int at = history_.Position();
+        Mark(!Modified() ? TMark::BackToClean : at > 0 ? history_.Entry(at - 1).Mark() : TMark::Correction);
+    } catch (...) {
+    }
+}
+
+void TEditSession::EndGroup()
+{
+    if (!group_ || --group_->depth > 0) return;
+    if (group_->members.empty()) {
+        group_.reset();
+        return;
+    }
+    try {
+        const uint64_t digest = THistoryEntry::GroupDigest(group_->members);
+        Verify(digest);
+        std::vector<std::string> ops;
+        ops.reserve(group_->members.size());
+        for (const THistoryEntry& m : group_->members) ops.push_back(m.Op());
+        std::string op = op::Group(group_->title, ops);
+        op::Seal(op, digest);
+        history_.Reserve();
+        // The members stay the open group's until the entry holds them.
+        THistoryEntry entry = THistoryEntry::Group(group_->title, std::move(group_->members));
+        group_.reset();
+        const TMark mark = entry.Mark();
+        entry.SetOp(std::move(op));
+        history_.Push(std::move(entry));
+        if (log_) log_->Changed(*this, TChange::Cause::Made);
+        DropRevertBuffer();
+        Notify([](IEditListener& l) { l.HistoryChanged(); });
+        Mark(mark);
+    } catch (...) {
+        CancelGroup();
+        throw;
+    }
 }
 
 }  // namespace trevalon

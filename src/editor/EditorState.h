@@ -1,20 +1,21 @@
 #pragma once
-// The data table window's picking state, and the record of "戻す" (kept by
-// the edit session beside the picked sample).
+// The data table window's picking state, and the values "戻す" writes back
+// (kept by the edit session beside the picked sample).
 
 #include <vector>
 
 namespace trevalon {
 
-// One level of undo: the values before the last interpolation or constant
-// addition, with the channel they came from. Any range fits.
-struct TUndoRecord {
+// The one level of "戻す": the values before the last interpolation or
+// constant addition, with the channel they came from. Any range fits.
+struct TRevertBuffer {
     std::vector<float> values;  // values[i] belongs to data firstData + i
     int count = 0;
     int firstData = 0;
     int channel = 0;
     bool ready = false;
 };
+using TUndoRecord = TRevertBuffer;  // old name, goes after the merge
 
 struct TEditorState {
     bool interpolationPicking = false;  // grid clicks pick an interpolation range

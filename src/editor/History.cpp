@@ -2,8 +2,12 @@
 
 #include "data/MeasureSet.h"
 
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -81,61 +85,114 @@ void WriteOrPutBack(TMeasureSet& set, int channel, const std::vector<TSpan>& spa
 
 }  // namespace
 
-// --- TRowChange ----------------------------------------------------------------
+// --- Digests --------------------------------------------------------------------
 
-int TRowChange::Follow(int k) const
-{
-    if (k <= 0 || kind == Kind::None) return k;
-    if (kind == Kind::Removed) {
-        if (!numbers) return k < first ? k : k < first + count ? 0 : k - count;
-        const auto at = std::lower_bound(numbers->begin(), numbers->end(), k);
-        if (at != numbers->end() && *at == k) return 0;
-        return k - static_cast<int>(at - numbers->begin());
-    }
-    if (!numbers) return k < first ? k : k + count;
-    int p = k;
-    for (const int n : *numbers) {
-        if (n > p) break;
-        ++p;
-    }
-    return p;
-}
+namespace {
 
-int TRowChange::FollowOrNext(int k, int n) const
-{
-    int p = Follow(k);
-    if (p == 0 && k > 0) {
-        // The first data after it that stays has taken its number.
-        if (!numbers) {
-            p = first;
-        } else {
-            const auto at = std::lower_bound(numbers->begin(), numbers->end(), k);
-            p = k - static_cast<int>(at - numbers->begin());
+// XXH3 over numbers written little-endian and texts with their lengths,
+// gathered in a buffer of its own: a change of a million short texts
+// hashes them in a few hundred calls, not two million.
+class DigestOf {
+public:
+    void Number(uint64_t v)
+    {
+        Room(8);
+        for (int i = 0; i < 8; ++i) buf_[n_++] = static_cast<unsigned char>(v >> (8 * i));
+    }
+    void Text(std::string_view t)
+    {
+        Number(t.size());
+        if (t.size() > sizeof buf_ / 2) {
+            Flush();
+            XXH3_64bits_update(&state_, t.data(), t.size());
+            return;
         }
+        Room(t.size());
+        std::memcpy(buf_ + n_, t.data(), t.size());
+        n_ += t.size();
     }
-    return n < 1 ? 0 : std::clamp(p, 1, n);
+    // The same value whether the bytes went in at once or in pieces.
+    uint64_t Value()
+    {
+        if (!streaming_) return XXH3_64bits(buf_, n_);
+        Flush();
+        return XXH3_64bits_digest(&state_);
+    }
+
+private:
+    void Room(size_t bytes)
+    {
+        if (n_ + bytes > sizeof buf_) Flush();
+    }
+    void Flush()
+    {
+        if (!streaming_) XXH3_64bits_reset(&state_);
+        streaming_ = true;
+        if (n_) XXH3_64bits_update(&state_, buf_, n_);
+        n_ = 0;
+    }
+    XXH3_state_t state_;  // set up only when the bytes outgrow the buffer
+    bool streaming_ = false;
+    unsigned char buf_[4096];
+    size_t n_ = 0;
+};
+
+// What kind of thing a digest is of, so that no two kinds of change share one.
+enum : uint64_t { kValuesDigest = 1, kRunDigest = 2, kNumbersDigest = 3, kGroupDigest = 4 };
+
+}  // namespace
+
+uint64_t THistoryEntry::ValuesDigest(int channel, const std::vector<TSpan>& spans,
+                                     const std::vector<std::string_view>& texts)
+{
+    DigestOf d;
+    d.Number(kValuesDigest);
+    d.Number(static_cast<uint64_t>(channel));
+    d.Number(spans.size());
+    for (const TSpan& s : spans) {
+        d.Number(static_cast<uint64_t>(s.first));
+        d.Number(static_cast<uint64_t>(s.count));
+    }
+    for (const std::string_view t : texts) d.Text(t);
+    return d.Value();
 }
 
-// --- TRowMoves -------------------------------------------------------------------
-
-void TRowMoves::Add(const TRowChange& change)
+uint64_t THistoryEntry::RunDigest(int first, int last)
 {
-    if (change.kind == TRowChange::Kind::None) return;
-    moves_.push_back({change.kind, change.first, change.count, change.numbers ? *change.numbers : std::vector<int>{}});
+    DigestOf d;
+    d.Number(kRunDigest);
+    d.Number(static_cast<uint64_t>(first));
+    d.Number(static_cast<uint64_t>(last));
+    return d.Value();
 }
 
-int TRowMoves::Follow(int k) const
+uint64_t THistoryEntry::NumbersDigest(const std::vector<int>& numbers)
 {
-    for (const Move& m : moves_) {
-        const TRowChange change{m.kind, m.first, m.count, m.numbers.empty() ? nullptr : &m.numbers};
-        k = change.Follow(k);
+    DigestOf d;
+    d.Number(kNumbersDigest);
+    d.Number(numbers.size());
+    for (const int k : numbers) d.Number(static_cast<uint64_t>(k));
+    return d.Value();
+}
+
+uint64_t THistoryEntry::GroupDigest(const std::vector<THistoryEntry>& members)
+{
+    DigestOf d;
+    d.Number(kGroupDigest);
+    d.Number(members.size());
+    for (const THistoryEntry& m : members) {
+        if (m.IsGroup()) throw std::logic_error("a group within a group");
+        d.Number(KindInfo(m.kind_).tag);
+        d.Number(m.digest_);
     }
-    return k;
+    return d.Value();
 }
 
 // --- THistoryEntry ---------------------------------------------------------------
 
 THistoryEntry::THistoryEntry(THistoryEntry&& other) noexcept { *this = std::move(other); }
+
+THistoryEntry::~THistoryEntry() = default;
 
 THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
 {
@@ -148,12 +205,14 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
     parked_ = other.parked_;
     holdsRows_ = std::exchange(other.holdsRows_, false);
     time_ = other.time_;
+    digest_ = other.digest_;
     op_ = std::move(other.op_);
+    group_ = std::move(other.group_);
     return *this;
 }
 
 THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int channel, std::vector<TSpan> spans,
-                                         const std::vector<std::string_view>& texts)
+                                         const std::vector<std::string_view>& texts, const uint64_t* digest)
 {
     THistoryEntry e;
     e.kind_ = kind;
@@ -167,6 +226,7 @@ THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int ch
         total += static_cast<size_t>(s.count);
     }
     if (total != texts.size()) throw std::invalid_argument("one text per value written");
+    e.digest_ = digest ? *digest : ValuesDigest(channel, e.spans_, texts);
     Capture(set, channel, e.spans_, e.texts_, e.ends_);
     WriteOrPutBack(set, channel, e.spans_, texts, e.texts_, e.ends_);
     return e;
@@ -178,6 +238,7 @@ THistoryEntry THistoryEntry::RemoveRun(TMeasureSet& set, int first, int last)
     e.kind_ = EditKind::DeleteRows;
     e.spans_ = {{first, last - first + 1}};
     e.time_ = NowMillis();
+    e.digest_ = RunDigest(first, last);
     e.parked_ = set.TakeOutData(first, last - first + 1);
     e.holdsRows_ = true;
     return e;
@@ -188,10 +249,55 @@ THistoryEntry THistoryEntry::RemoveNumbers(TMeasureSet& set, std::vector<int> nu
     THistoryEntry e;
     e.kind_ = EditKind::RemoveListed;
     e.time_ = NowMillis();
+    e.digest_ = NumbersDigest(numbers);
     e.numbers_ = std::move(numbers);
     e.parked_ = set.TakeOutDataNumbers(e.numbers_);
     e.holdsRows_ = true;
     return e;
+}
+
+THistoryEntry THistoryEntry::Group(std::string title, std::vector<THistoryEntry>&& members)
+{
+    THistoryEntry e;
+    e.kind_ = EditKind::Group;
+    e.time_ = members.empty() ? NowMillis() : members.front().time_;
+    e.digest_ = GroupDigest(members);
+    e.group_ = std::make_unique<GroupPart>();
+    e.group_->title = std::move(title);
+    e.group_->members = std::move(members);
+    return e;
+}
+
+std::span<THistoryEntry> THistoryEntry::Members()
+{
+    return group_ ? std::span<THistoryEntry>(group_->members) : std::span<THistoryEntry>();
+}
+
+std::span<const THistoryEntry> THistoryEntry::Members() const
+{
+    return group_ ? std::span<const THistoryEntry>(group_->members) : std::span<const THistoryEntry>();
+}
+
+void THistoryEntry::SetTime(int64_t ms)
+{
+    time_ = ms;
+    for (THistoryEntry& m : Members()) m.time_ = ms;
+}
+
+bool THistoryEntry::MovesRows() const
+{
+    if (!IsGroup()) return trevalon::MovesRows(kind_);
+    return std::any_of(Members().begin(), Members().end(), [](const THistoryEntry& m) { return m.MovesRows(); });
+}
+
+TMark THistoryEntry::Mark() const
+{
+    if (!IsGroup()) return MarkFor(kind_);
+    const std::span<const THistoryEntry> m = Members();
+    if (m.empty()) return TMark::Correction;
+    const TMark first = m.front().Mark();
+    const bool shared = std::all_of(m.begin(), m.end(), [first](const THistoryEntry& e) { return e.Mark() == first; });
+    return shared ? first : TMark::Correction;
 }
 
 void THistoryEntry::SwapTexts(TMeasureSet& set)
@@ -206,6 +312,11 @@ void THistoryEntry::SwapTexts(TMeasureSet& set)
 
 void THistoryEntry::Undo(TMeasureSet& set)
 {
+    if (IsGroup()) {
+        const std::span<THistoryEntry> m = Members();
+        for (auto e = m.rbegin(); e != m.rend(); ++e) e->Undo(set);
+        return;
+    }
     if (!MovesRows()) {
         SwapTexts(set);
         return;
@@ -217,6 +328,10 @@ void THistoryEntry::Undo(TMeasureSet& set)
 
 void THistoryEntry::Redo(TMeasureSet& set)
 {
+    if (IsGroup()) {
+        for (THistoryEntry& e : Members()) e.Redo(set);
+        return;
+    }
     if (!MovesRows()) {
         SwapTexts(set);
         return;
@@ -227,18 +342,23 @@ void THistoryEntry::Redo(TMeasureSet& set)
     holdsRows_ = true;
 }
 
-void THistoryEntry::Disown() { holdsRows_ = false; }
+void THistoryEntry::Disown()
+{
+    holdsRows_ = false;
+    for (THistoryEntry& m : Members()) m.Disown();
+}
 
 void THistoryEntry::Release(TMeasureSet& set)
 {
     if (holdsRows_) set.DropTakenData(parked_);
     holdsRows_ = false;
+    for (THistoryEntry& m : Members()) m.Release(set);
 }
 
 TRowChange THistoryEntry::RowChange(bool done) const
 {
     TRowChange change;
-    if (!MovesRows()) return change;
+    if (IsGroup() || !MovesRows()) return change;
     change.kind = done ? TRowChange::Kind::Removed : TRowChange::Kind::Inserted;
     if (kind_ == EditKind::RemoveListed) {
         change.numbers = &numbers_;
@@ -255,6 +375,20 @@ THistoryInfo THistoryEntry::Info() const
     info.kind = kind_;
     info.channel = channel_;
     info.time = time_;
+    if (IsGroup()) {
+        const std::span<const THistoryEntry> m = Members();
+        info.title = group_->title;
+        info.count = static_cast<int>(m.size());
+        bool first = true;
+        for (const THistoryEntry& e : m) {
+            const THistoryInfo part = e.Info();
+            info.channel = first || part.channel == info.channel ? part.channel : 0;
+            info.first = first ? part.first : std::min(info.first, part.first);
+            info.last = first ? part.last : std::max(info.last, part.last);
+            first = false;
+        }
+        return info;
+    }
     if (kind_ == EditKind::RemoveListed) {
         info.count = static_cast<int>(numbers_.size());
         if (!numbers_.empty()) {
@@ -280,6 +414,11 @@ size_t THistoryEntry::KeptBytes(const TMeasureSet& set) const
     size_t bytes = sizeof *this + op_.capacity() + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
                    spans_.capacity() * sizeof(TSpan) + numbers_.capacity() * sizeof(int);
     if (holdsRows_) bytes += set.Store().ParkedBytes(parked_);
+    if (group_) {
+        bytes += sizeof *group_ + group_->title.capacity() +
+                 (group_->members.capacity() - group_->members.size()) * sizeof(THistoryEntry);
+        for (const THistoryEntry& m : group_->members) bytes += m.KeptBytes(set);
+    }
     return bytes;
 }
 
@@ -337,23 +476,32 @@ void THistory::Push(THistoryEntry entry)
     dropped_ += drop;
 }
 
+THistoryEntry& THistory::Next(bool undo)
+{
+    if (undo ? !CanUndo() : !CanRedo()) throw std::logic_error(undo ? "nothing to undo" : "nothing to redo");
+    return entries_[static_cast<size_t>(undo ? position_ - 1 : position_)];
+}
+
+void THistory::Stepped(bool undo)
+{
+    if (undo) --position_;
+    Recount(position_);
+    if (!undo) ++position_;
+}
+
 THistoryEntry& THistory::Undo()
 {
-    if (!CanUndo()) throw std::logic_error("nothing to undo");
-    THistoryEntry& e = entries_[static_cast<size_t>(position_ - 1)];
+    THistoryEntry& e = Next(true);
     e.Undo(set_);
-    --position_;
-    Recount(position_);
+    Stepped(true);
     return e;
 }
 
 THistoryEntry& THistory::Redo()
 {
-    if (!CanRedo()) throw std::logic_error("nothing to redo");
-    THistoryEntry& e = entries_[static_cast<size_t>(position_)];
+    THistoryEntry& e = Next(false);
     e.Redo(set_);
-    Recount(position_);
-    ++position_;
+    Stepped(false);
     return e;
 }
 
@@ -387,29 +535,6 @@ void THistory::Clear()
 
 // --- Names ---------------------------------------------------------------------
 
-std::string KindName(EditKind kind)
-{
-    switch (kind) {
-    case EditKind::Typed: return "値の入力";
-    case EditKind::Point: return "補間";
-    case EditKind::Rows: return "行間補間";
-    case EditKind::Addition: return "定数加算";
-    case EditKind::Restore: return "戻す";
-    case EditKind::DeleteRows: return "行削除";
-    case EditKind::RemoveListed: return "同一データ削除";
-    case EditKind::Spikes: return "スパイク補間";
-    }
-    return "";
-}
-
-std::string HistoryTitle(const THistoryInfo& info)
-{
-    std::string title = KindName(info.kind) + " ";
-    if (info.kind == EditKind::RemoveListed) return title + std::to_string(info.count) + " 行";
-    title += std::to_string(info.first);
-    if (info.last != info.first) title += " ～ " + std::to_string(info.last);
-    if (info.channel > 0) title += "（" + std::to_string(info.channel) + " チャンネル）";
-    return title;
-}
+std::string HistoryTitle(const THistoryInfo& info) { return KindInfo(info.kind).title(info); }
 
 }  // namespace trevalon

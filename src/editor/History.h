@@ -6,11 +6,20 @@
 // undo and redo both swap them with the table's. A deletion keeps the
 // removed rows where their bytes already lie (the row store parks them)
 // while it is done, and only their places while it is undone. So a history
-// costs no copy of the record.
+// costs no copy of the record. A group holds several such changes, made
+// one after another, as one entry.
+//
+// Each entry carries a digest of what it wrote (the texts and where, the
+// rows taken out), worked out from the same inputs before it is made, so
+// that a change made again from its operation can be held against it.
 
 #include "data/RowStore.h"
+#include "editor/ChangeKinds.h"
+#include "editor/RowChange.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,82 +28,45 @@ namespace trevalon {
 
 class TMeasureSet;
 
-enum class EditKind {
-    Typed,         // a value typed into the table
-    Point,         // single-point interpolation
-    Rows,          // range interpolation
-    Addition,      // constant addition
-    Restore,       // "戻す"
-    DeleteRows,    // row deletion, a range or the popup's row
-    RemoveListed,  // identical-run removal
-    Spikes,        // the repair of listed spikes
-};
-
 // Data first .. first + count − 1.
 struct TSpan {
     int first = 0;
     int count = 0;
 };
 
-// What a change did to the data rows, for whoever shows them or holds a
-// data number.
-struct TRowChange {
-    enum class Kind { None, Removed, Inserted };
-    Kind kind = Kind::None;
-    int first = 0;  // a run of data first .. first + count − 1, when numbers is null
-    int count = 0;
-    // Or these data numbers, ascending: numbered before the change when
-    // removed, after it when inserted.
-    const std::vector<int>* numbers = nullptr;
-
-    // Where data k (numbered before the change) is after it; 0 when it was
-    // removed. Keeps 0 as 0.
-    int Follow(int k) const;
-    // The same, but a removed data gives the one that moved into its place,
-    // within 1..n (n: the data count after the change).
-    int FollowOrNext(int k, int n) const;
-    int Rows() const { return numbers ? static_cast<int>(numbers->size()) : count; }
-};
-
-// The row changes since some moment (a drawing of the graph), to find where
-// a data number of that moment is now.
-class TRowMoves {
-public:
-    void Add(const TRowChange& change);
-    void Clear() { moves_.clear(); }
-    bool Empty() const { return moves_.empty(); }
-    // Where data k of that moment is now; 0 when it was removed since.
-    int Follow(int k) const;
-
-private:
-    struct Move {
-        TRowChange::Kind kind;
-        int first, count;
-        std::vector<int> numbers;
-    };
-    std::vector<Move> moves_;
-};
-
 // What a history window or a menu shows of an entry.
 struct THistoryInfo {
     EditKind kind = EditKind::Typed;
-    int channel = 0;  // 0 for a row change
+    int channel = 0;  // 0 for a row change (a group: its members' one channel, else 0)
     int first = 0;    // the data written or removed, numbered as when the change was made
     int last = 0;
-    int count = 0;    // values written, or rows removed
+    int count = 0;    // values written, or rows removed (a group: its changes)
     int64_t time = 0; // milliseconds since 1970, when the change was made
+    std::string title;  // a group's own name
 };
 
 class THistoryEntry {
 public:
+    // The digests of what the constructors below write, for the same
+    // arguments.
+    static uint64_t ValuesDigest(int channel, const std::vector<TSpan>& spans,
+                                 const std::vector<std::string_view>& texts);
+    static uint64_t RunDigest(int first, int last);
+    static uint64_t NumbersDigest(const std::vector<int>& numbers);
+    static uint64_t GroupDigest(const std::vector<THistoryEntry>& members);
+
     // Writes the texts into data spans of the channel (texts in span
-    // order) and keeps the ones they replace.
+    // order) and keeps the ones they replace. digest: their ValuesDigest,
+    // when the caller has worked it out already.
     static THistoryEntry WriteValues(TMeasureSet& set, EditKind kind, int channel, std::vector<TSpan> spans,
-                                     const std::vector<std::string_view>& texts);
+                                     const std::vector<std::string_view>& texts, const uint64_t* digest = nullptr);
     // Removes data first..last, or the given data numbers (ascending,
     // distinct, 1..N), keeping the rows.
     static THistoryEntry RemoveRun(TMeasureSet& set, int first, int last);
     static THistoryEntry RemoveNumbers(TMeasureSet& set, std::vector<int> numbers);
+    // Changes made one after another (none a group), as one entry; they
+    // are taken only once nothing can fail.
+    static THistoryEntry Group(std::string title, std::vector<THistoryEntry>&& members);
 
     THistoryEntry(THistoryEntry&&) noexcept;
     THistoryEntry& operator=(THistoryEntry&&) noexcept;
@@ -103,10 +75,10 @@ public:
     // The history releases an entry (Release) before it goes; one made and
     // dropped on the way out of a failure keeps its rows until the record
     // goes.
-    ~THistoryEntry() = default;
+    ~THistoryEntry();
 
     // The table must be as just after the change (Undo) or just before it
-    // (Redo).
+    // (Redo). A group's members in turn (undo: the last first).
     void Undo(TMeasureSet& set);
     void Redo(TMeasureSet& set);
     // Gives back what the entry keeps in the row store; call before it is
@@ -117,15 +89,25 @@ public:
     void Disown();
 
     EditKind Kind() const { return kind_; }
+    bool IsGroup() const { return kind_ == EditKind::Group; }
+    // A group's changes in the order they were made (empty for others).
+    std::span<THistoryEntry> Members();
+    std::span<const THistoryEntry> Members() const;
     // The change as the user asked for it (see Operations.h), for the
     // journal.
     const std::string& Op() const { return op_; }
     void SetOp(std::string op) { op_ = std::move(op); }
-    void SetTime(int64_t ms) { time_ = ms; }
+    uint64_t Digest() const { return digest_; }
+    void SetTime(int64_t ms);
     int Channel() const { return channel_; }
     const std::vector<TSpan>& Spans() const { return spans_; }
-    bool MovesRows() const { return kind_ == EditKind::DeleteRows || kind_ == EditKind::RemoveListed; }
-    // What the change does to the rows when made or redone (undone: false).
+    // It takes rows out (a group: one of its members does).
+    bool MovesRows() const;
+    // How making, undoing or redoing it marks the record: its kind's mark,
+    // a group's its members' when they share one, else a correction's.
+    TMark Mark() const;
+    // What the change does to the rows when made or redone (undone: false);
+    // none for a group (each member says its own).
     TRowChange RowChange(bool done) const;
     THistoryInfo Info() const;
     // Bytes the entry keeps: texts, places, parked rows' index and edits.
@@ -134,6 +116,11 @@ public:
 private:
     THistoryEntry() = default;
     void SwapTexts(TMeasureSet& set);
+
+    struct GroupPart {
+        std::string title;
+        std::vector<THistoryEntry> members;
+    };
 
     EditKind kind_ = EditKind::Typed;
     int channel_ = 0;
@@ -144,7 +131,9 @@ private:
     RowStore::Parked parked_ = 0;
     bool holdsRows_ = false;      // parked_ names rows taken out
     int64_t time_ = 0;
+    uint64_t digest_ = 0;
     std::string op_;
+    std::unique_ptr<GroupPart> group_;
 };
 
 // Entries in order and the current point (the number of entries done).
@@ -170,6 +159,11 @@ public:
     // Undoes the entry before the position, or redoes the one at it.
     THistoryEntry& Undo();
     THistoryEntry& Redo();
+    // The same in two steps, for whoever undoes or redoes the entry itself
+    // (a group member by member): the entry that would go, then the
+    // position moved past it once it went.
+    THistoryEntry& Next(bool undo);
+    void Stepped(bool undo);
     // Room for one more entry, so that Push cannot fail.
     void Reserve();
     void SetTime(int i, int64_t ms) { entries_[static_cast<size_t>(i)].SetTime(ms); }
@@ -208,9 +202,8 @@ private:
 };
 
 // The entry as a menu and the history window name it:
-// "行間補間 223 ～ 232（2 チャンネル）", "行削除 10", "同一データ削除 15 行".
+// "行間補間 223 ～ 232（2 チャンネル）", "行削除 10", "同一データ削除 15 行",
+// a group by its own name.
 std::string HistoryTitle(const THistoryInfo& info);
-// The kind alone: "行間補間".
-std::string KindName(EditKind kind);
 
 }  // namespace trevalon

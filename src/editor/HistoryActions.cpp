@@ -47,11 +47,11 @@ THistoryActions::THistoryActions(TEditSession& session, QMenu* menu, QWidget* wi
     for (const auto& [action, handler] : {std::pair{Undo, undo}, std::pair{Redo, redo}, std::pair{History, history}}) {
         QObject::connect(action, &QAction::triggered, window, [window, handler] { Guard(window, handler); });
     }
-    session_.AddListener(this);
+    subscription_ = session_.Subscribe(this);
     HistoryChanged();
 }
 
-THistoryActions::~THistoryActions() { session_.RemoveListener(this); }
+THistoryActions::~THistoryActions() = default;
 
 void THistoryActions::HistoryChanged()
 {

@@ -30,6 +30,7 @@ private:
     void HistoryChanged() override;
 
     TEditSession& session_;
+    TSubscription subscription_;
 };
 
 // "元に戻す: 行間補間 223 ～ 232（2 チャンネル）", or "元に戻す" when there is

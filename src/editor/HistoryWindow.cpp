@@ -25,6 +25,7 @@ const char* const kStartDropped = "（古い変更 %1 件）";
 const char* const kDropped = "古い変更 %1 件は，履歴の上限 %2 MB を超えたため消えました．";
 const char* const kValues = "%1 個";
 const char* const kRows = "%1 行";
+const char* const kChanges = "%1 件";
 const char* const kRange = "%1 ～ %2";
 const QStringList kHeadings = {"", "種類", "チャンネル", "データ", "数", "時刻"};
 }  // namespace text
@@ -72,12 +73,12 @@ public:
             return dropped ? T(text::kStartDropped).arg(dropped) : T(text::kStart);
         }
         const THistoryInfo info = session_.Entry(row - 1);
-        const bool rows = info.kind == EditKind::DeleteRows || info.kind == EditKind::RemoveListed;
+        const bool group = info.kind == EditKind::Group;
         switch (column) {
-        case 1: return QString::fromStdString(KindName(info.kind));
+        case 1: return QString::fromStdString(group ? HistoryTitle(info) : KindName(info.kind));
         case 2: return info.channel ? QString::number(info.channel) : QString();
         case 3: return info.first == info.last ? QString::number(info.first) : T(text::kRange).arg(info.first).arg(info.last);
-        case 4: return T(rows ? text::kRows : text::kValues).arg(info.count);
+        case 4: return T(group ? text::kChanges : MovesRows(info.kind) ? text::kRows : text::kValues).arg(info.count);
         default: return QDateTime::fromMSecsSinceEpoch(info.time).toString("HH:mm:ss");
         }
     }
@@ -115,11 +116,11 @@ THistoryWindow::THistoryWindow(TEditSession& session, QWidget* owner)
     connect(Listing, &QTableView::clicked, this, [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
     connect(Listing, &QTableView::activated, this, [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
     connect(Button1, &QPushButton::clicked, this, &QWidget::hide);
-    session_.AddListener(this);
+    subscription_ = session_.Subscribe(this);
     HistoryChanged();
 }
 
-THistoryWindow::~THistoryWindow() { session_.RemoveListener(this); }
+THistoryWindow::~THistoryWindow() = default;
 
 void THistoryWindow::Choose(int row)
 {

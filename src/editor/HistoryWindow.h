@@ -39,6 +39,7 @@ private:
 
     TEditSession& session_;
     HistoryModel* model_;
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace trevalon {
 
@@ -31,6 +32,26 @@ std::vector<int> DeletionList::DataNumbers() const
     numbers.reserve(slots_.size());
     for (const Slot& slot : slots_) numbers.push_back(slot.data);
     return numbers;
+}
+
+void DeletionList::Follow(const TRowChange& change)
+{
+    if (change.kind == TRowChange::Kind::None) return;
+    size_t kept = 0, keptEnd = 0, begin = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot slot = slots_[i];
+        const int now = change.Follow(slot.data);
+        if (now != 0) {
+            // Moved down within the buffer, never past where it was.
+            const size_t length = slot.end - begin;
+            std::memmove(values_.data() + keptEnd, values_.data() + begin, length);
+            keptEnd += length;
+            slots_[kept++] = {now, slot.run, keptEnd};
+        }
+        begin = slot.end;
+    }
+    slots_.resize(kept);
+    values_.resize(keptEnd);
 }
 
 float JudgedValue(std::string_view text)

@@ -2,6 +2,8 @@
 // Runs of identical samples in one channel: the surplus samples of every
 // run, and the removal of listed data rows.
 
+#include "editor/RowChange.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,7 +25,9 @@ std::string DataNumberText(int data);
 std::string RunNumberText(int run);
 
 // The entries in data-number order. Texts live in one buffer, so a long
-// listing costs 16 bytes per entry besides its texts.
+// listing costs 16 bytes per entry besides its texts. The entries name
+// samples: rows moved since the test renumber them (Follow), rows gone
+// leave the listing.
 class DeletionList {
 public:
     int size() const { return static_cast<int>(slots_.size()); }
@@ -33,6 +37,9 @@ public:
     void Append(int data, std::string_view value, int run);
     // The listed data numbers, in order.
     std::vector<int> DataNumbers() const;
+    // The rows moved (change): every entry numbered as its sample is now,
+    // those whose sample went left out, texts and runs as they were.
+    void Follow(const TRowChange& change);
 
 private:
     struct Slot {
@@ -47,6 +54,7 @@ private:
 // The single-precision tolerance fractions of the four choices "1/200",
 // "1/500", "1/1000", "1/2000", and the maximum runs "0" … "20".
 inline constexpr float kToleranceFractions[] = {0.005f, 0.002f, 0.001f, 0.0005f};
+inline constexpr int kToleranceDenominators[] = {200, 500, 1000, 2000};
 inline constexpr int kMaximumRuns[] = {0, 1, 2, 5, 10, 20};
 
 // The value a text has in the test: its leading number (0 when none) in

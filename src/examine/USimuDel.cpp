@@ -70,6 +70,12 @@ public:
         list_ = std::move(list);
         endResetModel();
     }
+    void Follow(const TRowChange& change)
+    {
+        beginResetModel();
+        list_.Follow(change);
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -101,6 +107,7 @@ TSimuDel::TSimuDel(TEditSession& session, TDataList& list)
     setPalette(pal);
     setFixedSize(470 + kWider, 336);  // 478 × 370 with its frame, and the wider value column
     BuildControls();
+    subscription_ = session_.Subscribe(this);
 }
 
 TSimuDel::~TSimuDel() = default;
@@ -232,10 +239,30 @@ void TSimuDel::BtnTestClick()
     }
 }
 
+void TSimuDel::AfterChange(const TChange& change)
+{
+    if (ListedCount() == 0) return;
+    if (change.failed || change.cause == TChange::Cause::Loaded) {
+        ClearList();
+        return;
+    }
+    if (change.rows.kind == TRowChange::Kind::None) return;  // values change, the listing stays
+    listing_->Follow(change.rows);
+    const int listed = ListedCount();
+    if (listed == 0) {
+        ClearList();
+        return;
+    }
+    Label7->SetText(QString::number(listed));
+    Label9->SetText(QString::number(session_.Data().DataCount() - listed));
+}
+
 void TSimuDel::Button2Click()
 {
     if (ListedCount() == 0) return;
-    const int n = session_.RemoveListed(listing_->List().DataNumbers());
+    const TRunSettings settings{UpDown1->Position(), kToleranceDenominators[std::clamp(RadioGroup1->ItemIndex(), 0, 3)],
+                                kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)]};
+    const int n = session_.RemoveListed(listing_->List().DataNumbers(), settings);
     Label9->SetText(QString::number(n));
     Button2->setEnabled(false);
     ClearList();

@@ -2,6 +2,7 @@
 // The identical-run removal window: lists the surplus samples of runs of
 // identical values in a judging channel and deletes their data rows.
 
+#include "editor/EditSession.h"
 #include "examine/IdenticalRuns.h"
 
 #include <QWidget>
@@ -15,12 +16,11 @@ namespace trevalon {
 
 class DeletionListModel;
 class TDataList;
-class TEditSession;
 class TLabel;
 class TRadioGroup;
 class TUpDown;
 
-class TSimuDel : public QWidget {
+class TSimuDel : public QWidget, private IEditListener {
     Q_OBJECT
 public:
     TSimuDel(TEditSession& session, TDataList& list);
@@ -76,12 +76,16 @@ public:
 
 private:
     void BuildControls();
+    // Rows deleted or brought back since the test: the listing follows its
+    // samples (the counts with it); a failed change or a load empties it.
+    void AfterChange(const TChange& change) override;
     // The judging channel's name into Label2.
     void ShowJudgingName();
 
     TEditSession& session_;
     TDataList& list_;
     DeletionListModel* listing_;
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

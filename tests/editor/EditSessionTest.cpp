@@ -1,5 +1,6 @@
 #include "editor/EditSession.h"
 
+#include "editor/SessionFixture.h"
 #include "TempDir.h"
 #include "data/InChild.h"
 #include "data/MeasureSet.h"
@@ -19,59 +20,10 @@
 namespace trevalon {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines DataLines(const TMeasureSet& set)
-{
-    Lines out;
-    for (int k = 1; k <= set.DataCount(); ++k) out.emplace_back(set.DataLine(k));
-    return out;
-}
-
-// Every listener call as text, in order.
-struct Recorder : IEditListener {
-    std::vector<std::string> heard;
-    void BeforeChange(const TChange& c) override { heard.push_back("before " + Name(c)); }
-    void AfterChange(const TChange& c) override { heard.push_back("after " + Name(c)); }
-    void Marked(TMark m) override { heard.push_back("mark " + std::to_string(static_cast<int>(m))); }
-    void PickChanged(TPickEvent e) override { heard.push_back("pick " + std::to_string(static_cast<int>(e))); }
-    void HistoryChanged() override { heard.push_back("history"); }
-    static std::string Name(const TChange& c)
-    {
-        return std::to_string(static_cast<int>(c.cause)) + ":" + std::to_string(static_cast<int>(c.kind)) +
-               (c.failed ? " failed" : "");
-    }
-    bool Heard(const std::string& s) const { return std::find(heard.begin(), heard.end(), s) != heard.end(); }
-};
-
-// A record read from a file (rows where the file's bytes lie, a short line
-// carrying fields, odd texts that "%.4f" would not give back) in a session.
-class SessionTest : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    TMeasureSet data;
-    TEditSession session{data};
-    Recorder heard;
-
-    void SetUp() override
-    {
-        std::string text = "1,2,3\r\nA,B,C\r\nx,y,z\r\nu1,u2,u3\r\n";
-        for (int k = 1; k <= 12; ++k) {
-            if (k == 6) {
-                text += " 60.50\r\n";  // a short line: channels 2 and 3 carried over
-                continue;
-            }
-            text += std::to_string(k) + "," + std::to_string(k * 10) + ".0," + (k % 4 == 0 ? "" : "c" + std::to_string(k)) +
-                    "\r\n";
-        }
-        TMeasureSet fresh;
-        ASSERT_EQ(ReadRecord(dir.Write("r.csv", text), fresh), ReadStatus::Done);
-        session.TakeRecord(std::move(fresh));
-        loaded = DataLines(data);
-        session.AddListener(&heard);
-    }
-    Lines loaded;
-};
+using test::DataLines;
+using test::Lines;
+using test::Recorder;
+using test::SessionTest;
 
 // Every kind of change, made, undone and redone: the lines after undo are
 // the ones before, byte for byte, and after redo the ones after.
@@ -94,7 +46,7 @@ TEST_F(SessionTest, EveryChangeUndoesAndRedoesExactly)
         {"spikes", [](TEditSession& s) { s.RepairSpikes(2, {3, 7, 8, 9, 12}); }},
         {"restore", [](TEditSession& s) {
              s.InterpolateRows(2, 1, 5);
-             s.Restore(2);
+             s.Revert(2);
          }},
     };
     for (const auto& c : cases) {
@@ -277,16 +229,16 @@ TEST_F(SessionTest, ThePickFollowsItsSample)
     EXPECT_FALSE(session.PickArmed());
 }
 
-TEST_F(SessionTest, RestoreBesideTheHistory)
+TEST_F(SessionTest, RevertBesideTheHistory)
 {
     session.Pick(2, 3);
     session.InterpolateRows(2, 1, 6);  // data 6 carries 50.0: 18, 26, 34, 42 between
-    ASSERT_TRUE(session.RestoreRecord().ready);
+    ASSERT_TRUE(session.RevertBuffer().ready);
     // "戻す" writes the four-decimal texts and is itself an entry.
-    EXPECT_TRUE(session.Restore(2));
+    EXPECT_TRUE(session.Revert(2));
     EXPECT_EQ(data.ValueText(2, 2), "20.0000");
-    EXPECT_FALSE(session.RestoreRecord().ready);
-    EXPECT_EQ(session.Entry(session.Position() - 1).kind, EditKind::Restore);
+    EXPECT_FALSE(session.RevertBuffer().ready);
+    EXPECT_EQ(session.Entry(session.Position() - 1).kind, EditKind::Revert);
     session.Undo();  // back to the interpolated texts
     EXPECT_EQ(data.ValueText(2, 2), "18.0000");
     session.Undo();  // and to the file's
@@ -312,8 +264,8 @@ TEST_F(SessionTest, RestoreBesideTheHistory)
         session.Pick(2, 3);
         session.InterpolateRows(2, 1, 5);
         c.then(session);
-        EXPECT_EQ(session.RestoreRecord().ready, c.keeps);
-        EXPECT_EQ(session.Restore(2), c.keeps);
+        EXPECT_EQ(session.RevertBuffer().ready, c.keeps);
+        EXPECT_EQ(session.Revert(2), c.keeps);
     }
 }
 
@@ -436,15 +388,18 @@ TEST(HistoryTitle, NamesTheChange)
         THistoryInfo info;
         const char* title;
     } cases[] = {
-        {{EditKind::Rows, 2, 223, 232, 10, 0}, "行間補間 223 ～ 232（2 チャンネル）"},
-        {{EditKind::Point, 5, 17, 17, 1, 0}, "補間 17（5 チャンネル）"},
-        {{EditKind::Typed, 1, 3, 3, 1, 0}, "値の入力 3（1 チャンネル）"},
-        {{EditKind::Addition, 3, 10, 13, 4, 0}, "定数加算 10 ～ 13（3 チャンネル）"},
-        {{EditKind::Restore, 3, 10, 13, 4, 0}, "戻す 10 ～ 13（3 チャンネル）"},
-        {{EditKind::DeleteRows, 0, 7, 7, 1, 0}, "行削除 7"},
-        {{EditKind::DeleteRows, 0, 3, 5, 3, 0}, "行削除 3 ～ 5"},
-        {{EditKind::RemoveListed, 0, 2, 90, 15, 0}, "同一データ削除 15 行"},
-        {{EditKind::Spikes, 4, 5, 900, 12, 0}, "スパイク補間 5 ～ 900（4 チャンネル）"},
+        {{EditKind::Rows, 2, 223, 232, 10, 0, ""}, "行間補間 223 ～ 232（2 チャンネル）"},
+        {{EditKind::Point, 5, 17, 17, 1, 0, ""}, "補間 17（5 チャンネル）"},
+        {{EditKind::Typed, 1, 3, 3, 1, 0, ""}, "値の入力 3（1 チャンネル）"},
+        {{EditKind::Addition, 3, 10, 13, 4, 0, ""}, "定数加算 10 ～ 13（3 チャンネル）"},
+        {{EditKind::Revert, 3, 10, 13, 4, 0, ""}, "戻す 10 ～ 13（3 チャンネル）"},
+        {{EditKind::DeleteRows, 0, 7, 7, 1, 0, ""}, "行削除 7"},
+        {{EditKind::DeleteRows, 0, 3, 5, 3, 0, ""}, "行削除 3 ～ 5"},
+        {{EditKind::RemoveListed, 0, 2, 90, 15, 0, ""}, "同一データ削除 15 行"},
+        {{EditKind::Spikes, 4, 5, 900, 12, 0, ""}, "スパイク補間 5 ～ 900（4 チャンネル）"},
+        {{EditKind::GapFill, 2, 40, 41, 2, 0, ""}, "欠測補間 40 ～ 41（2 チャンネル）"},
+        {{EditKind::Group, 0, 3, 90, 4, 0, "修正手順「毎日」"}, "修正手順「毎日」"},
+        {{EditKind::Group, 3, 3, 90, 4, 0, ""}, "一括修正 4 件"},
     };
     for (const auto& c : cases) EXPECT_EQ(HistoryTitle(c.info), c.title);
 }

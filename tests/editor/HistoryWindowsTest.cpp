@@ -144,7 +144,7 @@ TEST_F(PickTest, ALoadEndsThePickAndTheEditChannel)
     list.Button5->setEnabled(true);
     dialogs.shown.clear();
     list.Button5Click();
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith("warning|チャンネル指定エラー|修正するチャンネル"));
     EXPECT_FALSE(data.Modified());
 }
@@ -184,10 +184,12 @@ TEST_F(PickTest, InterpolateMarksTheRecordOnlyWhenItInterpolated)
 
 class HistoryTest : public test::ProgramTest {
 protected:
-    // Data 5 of channel 2 interpolated, then the record saved.
-    void CorrectAndSave()
+    // Data 5 of channel 2 interpolated, then the record saved; typed: a
+    // text typed there first (so that "戻す" writes something else).
+    void CorrectAndSave(const char* typed = nullptr)
     {
         LoadSimple(3, 10);
+        if (typed) list.Session().Type(2, 5, typed);
         list.Session().Pick(2, 5);
         list.Button5Click();
         dialogs.files.push_back(QString::fromStdString(dir.File("saved.csv")));
@@ -267,17 +269,17 @@ TEST_F(HistoryTest, TheCleanPointThroughSaveUndoAndRedo)
 }
 
 // Mend: "戻す" that writes is a change like any other.
-TEST_F(HistoryTest, RestoreAfterASaveMarksTheRecord)
+TEST_F(HistoryTest, RevertAfterASaveMarksTheRecord)
 {
-    CorrectAndSave();
+    CorrectAndSave("7");
     list.Label5Click();
     list.Button10Click();
-    EXPECT_EQ(data.ValueText(2, 5), "2005.0000");
+    EXPECT_EQ(data.ValueText(2, 5), "7.0000");
     ExpectMarked(true);
     dialogs.shown.clear();
     dialogs.questionAnswers = {false};
     open.LoadRecord();
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith("question|修正データ保存確認|"));
     // Undone, the history takes "戻す" back and the file's state is clean.
     list.UndoClick();
@@ -302,7 +304,7 @@ TEST_F(HistoryTest, TheHistoryWindowListsAndChooses)
     list.HistoryClick();
     THistoryWindow& window = list.HistoryWindow();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.Listing->model()->rowCount(), 4);
+    ASSERT_EQ(window.Listing->model()->rowCount(), 4);
     EXPECT_EQ(window.RowTexts(0), (QStringList{"", "（読み込んだ状態）", "", "", ""}));
     EXPECT_EQ(window.RowTexts(1), (QStringList{"", "補間", "2", "5", "1 個"}));
     EXPECT_EQ(window.RowTexts(2), (QStringList{"", "行間補間", "2", "11 ～ 12", "2 個"}));
@@ -317,6 +319,30 @@ TEST_F(HistoryTest, TheHistoryWindowListsAndChooses)
     EXPECT_EQ(Lines(data), loaded);
     EXPECT_FALSE(data.Modified());
     EXPECT_EQ(window.Label2->text(), "");
+}
+
+TEST_F(HistoryTest, AGroupIsOneRowAndOneUndo)
+{
+    LoadSimple(3, 20);
+    const std::vector<std::string> loaded = Lines(data);
+    {
+        TChangeGroup group(list.Session(), "まとめて修正");
+        list.Session().FillGaps(2, {{3, 6}, {10, 12}});
+        list.Session().DeleteRows(15, 16);
+        group.End();
+    }
+    list.Session().FillGaps(3, {{4, 6}});
+    THistoryWindow& window = list.HistoryWindow();
+    ASSERT_EQ(window.Listing->model()->rowCount(), 3);
+    EXPECT_EQ(window.RowTexts(1), (QStringList{"", "まとめて修正", "", "4 ～ 16", "2 件"}));
+    EXPECT_EQ(window.RowTexts(2), (QStringList{"▶", "欠測補間", "3", "5", "1 個"}));
+    window.Choose(1);
+    EXPECT_EQ(open.HistoryItems->Undo->text(), "元に戻す: まとめて修正");
+    EXPECT_EQ(list.Model()->rowCount(), 18);
+    list.UndoClick();
+    EXPECT_EQ(Lines(data), loaded);
+    EXPECT_EQ(list.Model()->rowCount(), 20);
+    EXPECT_EQ(list.Label3->text(), "20データ");
 }
 
 TEST(HistoryWindow, SaysWhenTheOldestEntriesWentForTheBound)

@@ -102,8 +102,8 @@ TEST_F(JournalTest, RestoreMakesTheChangesAgainThenUndoesThemOneByOne)
     step([&] { s.Type(3, 4, "欠測"); });
     step([&] { s.InterpolatePoint(2, 6); });
     step([&] { s.InterpolateRows(2, 1, 5); });
-    step([&] { s.Restore(2); });
     step([&] { s.AddConstant(2, 3, 7, "0", true); });
+    step([&] { s.Restore(2); });
     step([&] { s.AddConstant(1, 3, 4, "-2.5", false); });
     step([&] { s.DeleteRows(5, 6); });
     step([&] { s.RemoveListed({1, 3, 9}); });
@@ -168,7 +168,7 @@ TEST_F(JournalTest, ATornLastRecordIsLeftOutADamagedOneStopsTheReading)
         {"only its length left", [](std::string b) { return b.substr(0, b.size() - 14); }, 2, true, 0, afterTwo},
         {"a byte of the second change spoilt",
          [&](std::string b) {
-             b[b.size() - 21] ^= 0x40;  // the second change's last byte (the deletion's record is 20)
+             b[b.size() - 29] ^= 0x40;  // the second change's last byte (the deletion's record is 28)
              return b;
          },
          1, false, 3, afterOne},

@@ -174,26 +174,29 @@ TEST_F(PickTest, LegendPicksTheChannelOfTheBox)
 
 TEST_F(PickTest, InterpolateButtonsSwitchOffAndMarkTheRecord)
 {
+    // Mend: the data table's "行間補間" of the picked sample switches the
+    // main window's "補　間" off as well.
     const struct {
         const char* name;
-        void (*press)(TOpen&, TValue&);
+        std::function<void()> press;
     } buttons[] = {
-        {"clicked-point window", [](TOpen&, TValue& v) { v.Button2->click(); }},
-        {"main window", [](TOpen& o, TValue&) { o.Button7->click(); }},
+        {"clicked-point window", [&] { value.Button2->click(); }},
+        {"main window", [&] { open.Button7->click(); }},
+        {"data table", [&] { list.Button5->click(); }},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
         PickData3();
         dialogs.shown.removeIf([](const QString& s) { return s.startsWith("question|"); });  // loading over a correction
         ASSERT_TRUE(ButtonsEnabled());
-        b.press(open, value);
+        b.press();
         EXPECT_FALSE(ButtonsEnabled());
         EXPECT_TRUE(data.Modified());
         EXPECT_EQ(list.Label5->text(), "データ修正");
         EXPECT_TRUE(dialogs.shown.isEmpty());
         // The picked sample itself: the mean of data 2 and 4, undoable.
         EXPECT_EQ(data.ValueText(2, 3), "0.0000");
-        EXPECT_TRUE(list.Session().RestoreRecord().ready);
+        EXPECT_TRUE(list.Session().RevertBuffer().ready);
         EXPECT_TRUE(list.Button10->isEnabled());
     }
 }
@@ -209,7 +212,7 @@ TEST_F(PickTest, InterpolateButtonWhilePickingARangeInterpolatesTheRange)
     EXPECT_EQ(data.ValueText(2, 3), "5.0000");
     EXPECT_EQ(data.ValueText(2, 4), "10.0000");
     EXPECT_FALSE(list.CheckBox1->isChecked());
-    EXPECT_EQ(list.Session().RestoreRecord().firstData, 3);
+    EXPECT_EQ(list.Session().RevertBuffer().firstData, 3);
 }
 
 TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
@@ -225,7 +228,7 @@ TEST_F(PickTest, PickOfAnotherChannelDropsTheUndoRecord)
     open.MyGraph1MouseDown(px, py);
     ASSERT_EQ(list.Session().EditChannel(), 3);
     EXPECT_EQ(list.Session().PickedData(), 4);
-    EXPECT_FALSE(list.Session().RestoreRecord().ready);
+    EXPECT_FALSE(list.Session().RevertBuffer().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 
@@ -469,6 +472,54 @@ TEST_F(SimuDelTest, NarrowerRecordBringsTheJudgingChannelDown)
     EXPECT_EQ(simu.Label7->text(), "3");
 }
 
+// Mend: rows that move between "テスト" and "削　除" move the listing with
+// them, so the removal deletes the very samples that were listed.
+TEST_F(SimuDelTest, TheListingFollowsItsSamplesUntilTheyAreDeleted)
+{
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        QStringList listing;  // after it
+        const char* remaining;
+        std::vector<std::string> left;  // channel 2 after the deletion
+    } cases[] = {
+        {"a one-row range deletion before the runs",
+         [&] { list.Edit1->setText("2"), list.Edit2->setText("2"), list.Button3Click(); },
+         {"  2|5.0|     1", "  3|5.0|     2"}, "5", {"b1", "b5", "b6", "b7", "b8"}},
+        {"a listed row deleted by the popup", [&] { list.MoveToData(3), list.N1Click(); }, {"  3|5.0|     2"}, "6",
+         {"b1", "b2", "b5", "b6", "b7", "b8"}},
+        {"a row deleted, then brought back by undo",
+         [&] { list.Edit1->setText("1"), list.Edit2->setText("1"), list.Button3Click(), list.UndoClick(); },
+         {"  3|5.0|     1", "  4|5.0|     2"}, "6", {"b1", "b2", "b5", "b6", "b7", "b8"}},
+        {"a value typed", [&] { list.Session().Type(2, 3, "q"); }, {"  3|5.0|     1", "  4|5.0|     2"}, "6",
+         {"b1", "b2", "b5", "b6", "b7", "b8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadWorkedExample();
+        open.BtnEraiseClick();
+        Test(1);  // data 3 and 4 listed
+        ASSERT_EQ(Listing(), (QStringList{"  3|5.0|     1", "  4|5.0|     2"}));
+        c.between();
+        EXPECT_EQ(Listing(), c.listing);
+        EXPECT_EQ(simu.Label7->text(), QString::number(c.listing.size()));
+        EXPECT_EQ(simu.Label9->text(), c.remaining);
+        simu.Button2Click();
+        std::vector<std::string> left;
+        for (int k = 1; k <= data.DataCount(); ++k) left.emplace_back(data.ValueText(2, k));
+        EXPECT_EQ(left, c.left);
+    }
+    // All its samples gone, the listing is empty and "削　除" off.
+    LoadWorkedExample();
+    open.BtnEraiseClick();
+    Test(1);
+    list.Edit1->setText("3");
+    list.Edit2->setText("4");
+    list.Button3Click();
+    EXPECT_EQ(Listing(), kEmptyListing);
+    EXPECT_FALSE(simu.Button2->isEnabled());
+}
+
 TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
 {
     LoadWorkedExample();
@@ -478,7 +529,7 @@ TEST_F(SimuDelTest, DeletionClearsTheUndoRecord)
     open.BtnEraiseClick();
     Test(1);
     simu.Button2Click();
-    EXPECT_FALSE(list.Session().RestoreRecord().ready);
+    EXPECT_FALSE(list.Session().RevertBuffer().ready);
     EXPECT_FALSE(list.Button10->isEnabled());
 }
 

@@ -138,6 +138,38 @@ TEST(DeletionList, TextsOfARow)
     EXPECT_EQ(list.DataNumbers(), (std::vector<int>{3, 4, 9}));
 }
 
+// The listing names samples: moved rows renumber it, gone rows leave it.
+TEST(DeletionList, FollowsItsSamples)
+{
+    const std::vector<int> two = {2, 9};
+    const struct {
+        const char* name;
+        TRowChange change;
+        Listed after;
+    } cases[] = {
+        {"a row before them deleted", {TRowChange::Kind::Removed, 1, 1, nullptr}, {{2, "5.0", 1}, {3, "5.0", 2}, {6, "0", 1}}},
+        {"a listed row deleted", {TRowChange::Kind::Removed, 4, 1, nullptr}, {{3, "5.0", 1}, {6, "0", 1}}},
+        {"rows between them deleted", {TRowChange::Kind::Removed, 5, 2, nullptr}, {{3, "5.0", 1}, {4, "5.0", 2}, {5, "0", 1}}},
+        {"every listed row removed", {TRowChange::Kind::Removed, 3, 5, nullptr}, {}},
+        {"numbers removed", {TRowChange::Kind::Removed, 0, 0, &two}, {{2, "5.0", 1}, {3, "5.0", 2}, {6, "0", 1}}},
+        {"rows brought back before them", {TRowChange::Kind::Inserted, 1, 2, nullptr},
+         {{5, "5.0", 1}, {6, "5.0", 2}, {9, "0", 1}}},
+        {"numbers brought back among them", {TRowChange::Kind::Inserted, 0, 0, &two},
+         {{4, "5.0", 1}, {5, "5.0", 2}, {8, "0", 1}}},
+        {"values changed", {}, {{3, "5.0", 1}, {4, "5.0", 2}, {7, "0", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeletionList list;
+        list.Append(3, "5.0", 1);
+        list.Append(4, "5.0", 2);
+        list.Append(7, "0", 1);
+        list.Follow(c.change);
+        EXPECT_EQ(Entries(list), c.after);
+        EXPECT_EQ(list.DataNumbers().size(), c.after.size());
+    }
+}
+
 TEST(RemoveListedData, DeletesExactlyTheListedRows)
 {
     struct Case {
