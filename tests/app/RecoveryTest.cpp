@@ -71,7 +71,9 @@ TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
     const QString question = dialogs.shown[1];
     EXPECT_TRUE(question.startsWith("choice|変更の復元|保存されていない変更が残っています．")) << question.toStdString();
     EXPECT_TRUE(question.contains(QString::fromStdString(record)));
-    EXPECT_TRUE(question.contains("変更 3 件（最後の変更 20"));  // three changes (and an undo)
+    // Three changes and an undo: two are restored, and the question counts
+    // those, not the one undone.
+    EXPECT_TRUE(question.contains("変更 2 件（最後の変更 20")) << question.toStdString();
     EXPECT_TRUE(question.endsWith("変更を復元しますか？|復元する/破棄する"));
     EXPECT_EQ(Lines(data), died);
     EXPECT_EQ(list.Model()->rowCount(), 17);
