@@ -110,7 +110,7 @@ std::vector<std::string> Names(int folder)
 }
 
 // The journals of folder no running copy holds, newest first: regular
-// files of the user's.
+// files of the user's, no larger than a journal can be.
 std::vector<std::string> FreeJournals(int folder)
 {
     std::vector<std::pair<int64_t, std::string>> found;
@@ -118,7 +118,9 @@ std::vector<std::string> FreeJournals(int folder)
         if (!EndsWith(name, ".journal")) continue;
         const Fd fd(OpenIn(folder, name));
         struct stat st {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            static_cast<uint64_t>(st.st_size) > kMaxBytes)
+            continue;
         if (LockHeld(folder, WithoutEnd(name, ".journal") + ".lock")) continue;  // a running copy's
         found.emplace_back(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, name);
     }

@@ -14,6 +14,8 @@
 
 namespace trevalon::journal {
 
+static_assert(kMaxBytes == TEditSession::kDefaultBound);
+
 namespace {
 
 namespace text = journal_text;

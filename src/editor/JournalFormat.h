@@ -19,11 +19,11 @@ struct TJournalInfo;
 namespace journal {
 
 inline constexpr uint32_t kVersion = 1;
-// The largest journal written or read: twice the history's default bound.
-// The operations of the entries a history keeps take less than the bytes
-// the entries keep; the rest leaves room for dropped entries, undos and
-// redos. The writer stops at it, the reader refuses a larger file.
-inline constexpr uint64_t kMaxBytes = uint64_t{1} << 30;
+// The largest journal written or read: the history's bound. The
+// operations of a history's entries, kept and dropped, take no more than
+// the bytes the entries keep, which the bound limits. The writer stops at
+// it (undos and redos would go on), the reader refuses a larger file.
+inline constexpr uint64_t kMaxBytes = uint64_t{512} << 20;
 // Record framing and a change's type and time.
 inline constexpr size_t kFrameBytes = 8;
 inline constexpr size_t kStampBytes = 9;

@@ -39,6 +39,8 @@ std::string TitleOf(std::string_view payload)
 // times costs nothing).
 class Replay {
 public:
+    static constexpr size_t kReportEvery = 1024;  // records, at the most, between two reports
+
     Replay(const TJournalInfo& journal, TEditSession& session, const ReadProgress& progress)
         : journal_(journal), session_(session), progress_(progress)
     {
@@ -49,12 +51,14 @@ public:
     {
         const size_t n = journal_.payloads.size();
         auto reported = std::chrono::steady_clock::now() - std::chrono::hours(1);
+        size_t reportedAt = 0;
         for (size_t i = 0; i < n; ++i) {
             if (progress_) {
                 // Now and then: a report lets the windows repaint.
                 const auto now = std::chrono::steady_clock::now();
-                if (now - reported >= std::chrono::milliseconds(50)) {
+                if (now - reported >= std::chrono::milliseconds(50) || i - reportedAt >= kReportEvery) {
                     reported = now;
+                    reportedAt = i;
                     if (!progress_(i, n)) {
                         cancelled_ = true;
                         return i;
