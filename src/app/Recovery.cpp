@@ -77,12 +77,15 @@ TLeftJournal FindLeftJournal(QWidget* parent, const std::string& folder, const s
 {
     TLeftJournal left = LookForLeftJournal(folder, realPath, identity);
     switch (left.kind) {
-    case TLeftJournal::Kind::None:
-    case TLeftJournal::Kind::Found: break;
+    case TLeftJournal::Kind::None: break;
+    case TLeftJournal::Kind::Found:
     case TLeftJournal::Kind::Moved:
-        // Its old name is never offered again; the changes go on at the
-        // record's new place.
-        left.info.path = KeptAside(left.info.path);
+        // Found under another name than the one its record's journal is
+        // written to (the device numbered anew, a name of an older
+        // version), or of a record that moved: that name is never offered
+        // again; the changes go on in the record's own journal.
+        if (left.kind == TLeftJournal::Kind::Moved || left.info.path != JournalPathFor(folder, identity))
+            left.info.path = KeptAside(left.info.path);
         break;
     case TLeftJournal::Kind::Unreadable:
         Dialogs().Warning(parent, T(text::kUnreadable).arg(Utf8(left.reason), Path(KeptAside(left.info.path))),

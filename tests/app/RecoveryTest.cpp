@@ -280,6 +280,22 @@ TEST_F(RecoveryTest, ARecordThatMovedIsRestoredWhereItIsNowAndSaidSo)
     EXPECT_TRUE(dialogs.shown.filter("choice|").isEmpty());
 }
 
+// A journal under another name than its record's (the disk numbered anew
+// since, or named by an older version): found by what it holds, restored,
+// and not offered again.
+TEST_F(RecoveryTest, AJournalUnderAnotherNameIsRestoredOnce)
+{
+    RunThatDies();
+    fs::rename(Journal(), state.Journals() + "/00000000000000fd-0000000000000001.journal");
+    dialogs.choices = {0};
+    OpenRecord();
+    EXPECT_EQ(Lines(data), died);
+    open.ExitProgram();
+    dialogs.shown.clear();
+    program.Start("");
+    EXPECT_TRUE(dialogs.shown.filter("choice|").isEmpty());
+}
+
 // The record is no longer where the journal names it (nothing there, or
 // another file): said at start with where it was, kept aside, not offered
 // again.
