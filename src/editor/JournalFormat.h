@@ -7,6 +7,7 @@
 // one is a change ('E' with its operation), an undo ('U') or a redo ('R').
 
 #include "data/FileIdentity.h"
+#include "editor/Operations.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,11 @@ struct TJournalInfo;
 
 namespace journal {
 
-inline constexpr uint32_t kVersion = 1;
+// The layout of the frames (high half) and the arithmetic that wrote the
+// changes (low half): a journal of another version of either is not
+// replayed, so a change never comes back made by other arithmetic.
+inline constexpr uint32_t kFormat = 2;
+inline constexpr uint32_t kVersion = kFormat << 16 | op::kArithmeticVersion;
 // The largest journal written or read: the history's bound. The
 // operations of a history's entries, kept and dropped, take no more than
 // the bytes the entries keep, which the bound limits. The writer stops at

@@ -97,11 +97,11 @@ private:
     {
         if (highest_ < 0) return;
         // "戻す" goes as a step over these entries would have dropped it.
-        const TUndoRecord& restore = session_.RestoreRecord();
+        const TRevertBuffer& restore = session_.RevertBuffer();
         for (int e = lowest_; e <= highest_; ++e) {
             const THistoryInfo info = session_.Entry(e);
             if (info.channel == 0 || info.channel == restore.channel) {
-                session_.DropRestoreRecord();
+                session_.DropRevertBuffer();
                 break;
             }
         }

@@ -118,7 +118,7 @@ TEST_F(JournalTest, RestoreMakesTheChangesAgainThenUndoesThemOneByOne)
     step([&] { s.InterpolatePoint(2, 6); });
     step([&] { s.InterpolateRows(2, 1, 5); });
     step([&] { s.AddConstant(2, 3, 7, "0", true); });
-    step([&] { s.Restore(2); });
+    step([&] { s.Revert(2); });
     step([&] { s.AddConstant(1, 3, 4, "-2.5", false); });
     step([&] { s.DeleteRows(5, 6); });
     step([&] { s.RemoveListed({1, 3, 9}); });
@@ -419,6 +419,26 @@ std::string E(const std::string& op, int64_t time = 5000) { return journal::Chan
 const std::string U = journal::ChangePayload('U', 9000);
 const std::string R = journal::ChangePayload('R', 9000);
 
+// A journal written by another layout or other arithmetic is not replayed:
+// its changes would come back made differently.
+TEST_F(JournalTest, AnotherVersionIsNoJournal)
+{
+    Start();
+    PlantJournal({E(op::Typed(1, 1, "a"))});
+    EXPECT_NO_THROW(ReadJournal(Journal()));
+    for (const uint32_t version : {journal::kVersion ^ 1u, journal::kVersion ^ (1u << 16), 1u}) {
+        SCOPED_TRACE(version);
+        std::string header = journal::HeaderPayload(record, p->identity, 1000);
+        for (int i = 0; i < 4; ++i)
+            header[journal::kStampBytes + static_cast<size_t>(i)] = static_cast<char>(version >> (8 * i));
+        std::string bytes;
+        journal::Frame(bytes, header);
+        journal::Frame(bytes, E(op::Typed(1, 1, "a")));
+        std::ofstream(Journal(), std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_THROW(ReadJournal(Journal()), JournalError);
+    }
+}
+
 // Counts the undos and redos a session makes.
 struct Steps : IEditListener {
     int made = 0;
@@ -484,7 +504,7 @@ TEST_F(JournalTest, UndosAndRedosThatCancelAreNotMade)
         EXPECT_EQ(DataLines(p->data), DataLines(data));
         EXPECT_EQ(p->session.Position(), each.Position());
         EXPECT_EQ(p->session.HistorySize(), each.HistorySize());
-        EXPECT_EQ(p->session.RestoreRecord().ready, each.RestoreRecord().ready);
+        EXPECT_EQ(p->session.RevertBuffer().ready, each.RevertBuffer().ready);
         EXPECT_EQ(info.done, each.Position());
         p->journal.Close();
     }
