@@ -16,6 +16,7 @@ packages=(
   qt6-svg-dev
   dpkg-dev file desktop-file-utils
   zlib1g-dev libxxhash-dev
+  libssl-dev python3
 )
 
 missing=()
