@@ -51,6 +51,13 @@ public:
         if (n_ * sizeof(T) == bytes_.size()) bytes_.Resize(std::max<size_t>(16, n_ * 2) * sizeof(T));
         data()[n_++] = v;
     }
+    // Appends n values at once.
+    void append(const T* p, size_t n)
+    {
+        reserve(n_ + n);
+        if (n) std::memcpy(data() + n_, p, n * sizeof(T));
+        n_ += n;
+    }
     void reserve(size_t n)
     {
         if (n * sizeof(T) > bytes_.size()) bytes_.Resize(n * sizeof(T));

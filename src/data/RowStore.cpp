@@ -203,15 +203,14 @@ void RowStore::PushLoaded(uint64_t e)
     origins_.AppendLoaded(loadedRows_++);
 }
 
-void RowStore::Fork()
+void RowStore::KeepLoadedEntries()
 {
-    if (forked_ || loadedRows_ == 0) return;
     // Every loaded row is still in the table as it was read, in order.
     PodArray<uint64_t> kept;
     kept.reserve(loadedRows_);
     for (const RowOrigins::Run& run : origins_.Runs()) {
         if (run.nowhere) continue;
-        for (uint32_t k = 0; k < run.count; ++k) kept.push_back(Entries()[run.at + k]);
+        kept.append(Entries() + run.at, run.count);
     }
     loaded_ = std::move(kept);
     forked_ = true;

@@ -199,7 +199,11 @@ private:
     void PushLoaded(uint64_t e);
     // Before the first change of a table with loaded rows: keeps their
     // entries. Until then each of them is in the table as it was read.
-    void Fork();
+    void Fork()
+    {
+        if (!forked_ && loadedRows_ > 0) KeepLoadedEntries();
+    }
+    void KeepLoadedEntries();
     uint32_t NewPiece(const char* p, size_t len, uint32_t next);
     size_t FieldCount(int i) const;
     // Replaces field idx of row i (read from a file, or already patched) by
