@@ -119,14 +119,19 @@ public:
     {
         int i = 1, j = 1;
         while (i <= a_.Count() && j <= b_.Count()) {
-            if (a_.Line(i) == b_.Line(j)) {
+            const std::string_view x = a_.Line(i), y = b_.Line(j, 1);
+            if (x == y) {
                 ++i, ++j;
+                continue;
+            }
+            // A line changed in place, the lines after it equal again.
+            if (Similar(x, y) && (i == a_.Count() || j == b_.Count() || a_.Line(i + 1) == b_.Line(j + 1))) {
+                Facing(i++, j++, 1);
                 continue;
             }
             int ai = 0, bj = 0;
             if (!Meeting(i, j, ai, bj)) {
-                Facing(i, j, 1, 1);  // nowhere near: these two stand for each other
-                ++i, ++j;
+                Facing(i++, j++, 1);  // nowhere near: these two stand for each other
                 continue;
             }
             Gap(i, ai, j, bj);
@@ -137,7 +142,7 @@ public:
 
 private:
     static constexpr int kLookAhead = 8;  // lines on either side searched for a meeting place
-    static constexpr int kConfirm = 4;    // equal lines that make one
+    static constexpr int kConfirm = 4;    // equal lines that make one far away
 
     int Equal(int i, int j, int most) const
     {
@@ -146,10 +151,13 @@ private:
         return n;
     }
 
-    bool Confirmed(int i, int j) const
+    // A meeting that skips lines holds when equal lines follow it: one more
+    // than it skips, up to kConfirm (or up to the end).
+    bool Confirmed(int i, int j, int64_t skipped) const
     {
         const int left = std::min(a_.Count() - i, b_.Count() - j) + 1;
-        return Equal(i, j, kConfirm) >= std::min(kConfirm, left);
+        const int need = static_cast<int>(std::min<int64_t>({kConfirm, skipped + 1, left}));
+        return Equal(i, j, need) >= need;
     }
 
     // The nearest (fewest lines skipped) place at or after (i, j) where the
@@ -160,11 +168,13 @@ private:
         for (int w = 0; w < kLookAhead; ++w) {
             if (j + w <= b_.Count()) {
                 const int p = a_.Find(b_.Line(j + w, 1), i);
-                if (p && static_cast<int64_t>(p - i) + w < best && Confirmed(p, j + w)) best = p - i + w, ai = p, bj = j + w;
+                const int64_t skipped = static_cast<int64_t>(p - i) + w;
+                if (p && skipped < best && Confirmed(p, j + w, skipped)) best = skipped, ai = p, bj = j + w;
             }
             if (i + w <= a_.Count()) {
                 const int q = b_.Find(a_.Line(i + w, 1), j);
-                if (q && static_cast<int64_t>(q - j) + w < best && Confirmed(i + w, q)) best = q - j + w, ai = i + w, bj = q;
+                const int64_t skipped = static_cast<int64_t>(q - j) + w;
+                if (q && skipped < best && Confirmed(i + w, q, skipped)) best = skipped, ai = i + w, bj = q;
             }
             if (best <= w) break;  // nothing further on can be nearer
         }
@@ -186,9 +196,9 @@ private:
         if (atEnd) {
             for (int k = i; k < ai - m; ++k) sink_.Deleted(k, a_.Line(k));
             for (int k = j; k < bj - m; ++k) sink_.Added(k, b_.Line(k));
-            Facing(ai - m, bj - m, m, m);
+            Facing(ai - m, bj - m, m);
         } else {
-            Facing(i, j, m, m);
+            Facing(i, j, m);
             for (int k = i + m; k < ai; ++k) sink_.Deleted(k, a_.Line(k));
             for (int k = j + m; k < bj; ++k) sink_.Added(k, b_.Line(k));
         }
@@ -207,7 +217,7 @@ private:
     }
 
     // m lines of each facing each other in order.
-    void Facing(int i, int j, int m, int)
+    void Facing(int i, int j, int m)
     {
         for (int k = 0; k < m; ++k) {
             const std::string_view x = a_.Line(i + k), y = b_.Line(j + k, 1);
