@@ -26,7 +26,8 @@ void RowStore::RemoveRun(int first, int count, Taken taken)
 {
     uint64_t* entries = Entries();
     for (int i = first; i < first + count; ++i) taken(entries[i]);
-    std::memmove(entries + first, entries + first + count, (n_ - static_cast<size_t>(first + count)) * sizeof *entries);
+    const size_t after = n_ - static_cast<size_t>(first + count);
+    if (after > 0) std::memmove(entries + first, entries + first + count, after * sizeof *entries);
     n_ -= static_cast<size_t>(count);
 }
 
@@ -149,7 +150,7 @@ void RowStore::Unpark(Parked id)
     uint64_t* entries = Entries();
     if (set.at.empty()) {
         const size_t first = static_cast<size_t>(set.first);
-        std::memmove(entries + first + m, entries + first, (n_ - first) * sizeof *entries);
+        if (n_ > first) std::memmove(entries + first + m, entries + first, (n_ - first) * sizeof *entries);
         for (size_t i = 0; i < m; ++i) entries[first + i] = set.entries[i];
     } else {
         // From the end: every row keeps or raises its index, so nothing is

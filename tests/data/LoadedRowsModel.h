@@ -47,15 +47,13 @@ inline std::string Join(const std::vector<std::string>& fields)
 
 inline std::vector<std::string> Split(const std::string& row)
 {
-    std::vector<std::string> out(1);
-    for (const char c : row) {
-        if (c == ',') {
-            out.emplace_back();
-        } else {
-            out.back().push_back(c);
-        }
+    std::vector<std::string> out;
+    for (size_t start = 0;;) {
+        const size_t comma = row.find(',', start);
+        out.emplace_back(row, start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
     }
-    return out;
 }
 
 // Fills an empty store as a reader does: whole lines and short ones whose
@@ -200,14 +198,17 @@ inline std::string Mismatch(const RowStore& store, const LoadedRows& m)
         const bool same = r.loaded != RowStore::kNowhere && r.text == m.loaded[static_cast<size_t>(r.loaded)];
         if (!same && !store.Edited(i)) return "a changed row is not edited" + at;
     }
+    std::vector<int> where(m.loaded.size(), -1);
+    for (size_t i = 0; i < m.rows.size(); ++i)
+        if (m.rows[i].loaded != RowStore::kNowhere) where[static_cast<size_t>(m.rows[i].loaded)] = static_cast<int>(i);
     for (int k = 0; k < store.LoadedRows(); ++k) {
         const std::string at = " of loaded row " + std::to_string(k);
-        if (store.LoadedRow(k, scratch) != m.loaded[static_cast<size_t>(k)]) return "bytes" + at;
+        const std::string& text = m.loaded[static_cast<size_t>(k)];
+        if (store.LoadedRow(k, scratch) != text) return "bytes" + at;
+        const std::vector<std::string> fields = Split(text);
         for (int f = 0; f < m.fields; ++f)
-            if (store.LoadedField(k, f) != Split(m.loaded[static_cast<size_t>(k)])[static_cast<size_t>(f)]) return "field" + at;
-        const auto it = std::find_if(m.rows.begin(), m.rows.end(), [&](const Row& r) { return r.loaded == k; });
-        const int index = it == m.rows.end() ? -1 : static_cast<int>(it - m.rows.begin());
-        if (store.IndexOfLoaded(k) != index) return "place" + at;
+            if (store.LoadedField(k, f) != fields[static_cast<size_t>(f)]) return "field" + at;
+        if (store.IndexOfLoaded(k) != where[static_cast<size_t>(k)]) return "place" + at;
     }
     return {};
 }
