@@ -50,10 +50,10 @@ private:
 int Diff(const std::string& original, const std::string& saved, std::ostream& out, std::ostream& err)
 {
     try {
-        TInput a, b;
-        a.path = original;
-        b.path = saved;
-        if (!ReadBoth(a, b, false, err)) return kTrouble;
+        TInputs inputs(original, saved, false);
+        if (!inputs.Read(err)) return kTrouble;
+        const TInput& a = inputs.a;
+        const TInput& b = inputs.b;
         Listing listing(out);
         if (a.set.ChannelCount() != b.set.ChannelCount()) {
             out << "チャンネル数が違います（元のファイルは " << a.set.ChannelCount() << "、保存したファイルは "

@@ -6,63 +6,73 @@
 
 #include <exception>
 #include <ostream>
-#include <thread>
-#include <vector>
 
 namespace trevalon::cli {
 
 namespace {
 
-struct Outcome {
-    std::string trouble;  // empty when it went well
-};
-
-void ReadOne(TInput& in, Outcome& outcome)
+void ReadOne(TInput& in)
 {
     try {
         ReadRecord(in.path, in.set);
     } catch (const RecordError& e) {
-        outcome.trouble = e.what();
+        in.trouble = e.what();
     } catch (const std::exception& e) {
-        outcome.trouble = "'" + in.path + "' を読み込めません（" + e.what() + "）";
+        in.trouble = "'" + in.path + "' を読み込めません（" + e.what() + "）";
     }
 }
 
-void HashOne(TInput& in, Outcome& outcome)
+void HashOne(TInput& in, std::string& trouble)
 {
     try {
         int err = 0;
         if (!Sha256OfFile(in.path, in.sha256, in.size, err))
-            outcome.trouble = "'" + in.path + "' を読み込めません: " + SystemReason(err);
+            trouble = "'" + in.path + "' を読み込めません: " + SystemReason(err);
     } catch (const std::exception& e) {
-        outcome.trouble = "'" + in.path + "' の SHA-256 を求められません（" + e.what() + "）";
+        trouble = "'" + in.path + "' の SHA-256 を求められません（" + e.what() + "）";
     }
+}
+
+void Join(std::thread& t)
+{
+    if (t.joinable()) t.join();
 }
 
 }  // namespace
 
-bool ReadBoth(TInput& a, TInput& b, bool hash, std::ostream& err)
+TInputs::TInputs(const std::string& pathA, const std::string& pathB, bool hash)
 {
-    Outcome outcomes[4];
-    {
-        std::vector<std::jthread> work;
-        work.emplace_back([&] { ReadOne(a, outcomes[0]); });
-        work.emplace_back([&] { ReadOne(b, outcomes[1]); });
-        if (hash) {
-            work.emplace_back([&] { HashOne(a, outcomes[2]); });
-            work.emplace_back([&] { HashOne(b, outcomes[3]); });
-        }
+    a.path = pathA;
+    b.path = pathB;
+    readA_ = std::thread([this] { ReadOne(a); });
+    readB_ = std::thread([this] { ReadOne(b); });
+    if (hash) {
+        hashA_ = std::thread([this] { HashOne(a, hashTroubleA_); });
+        hashB_ = std::thread([this] { HashOne(b, hashTroubleB_); });
     }
-    bool good = true;
-    for (int file : {0, 1}) {
-        // One reason a file: when it cannot be read, hashing fails alike.
-        const Outcome& read = outcomes[file];
-        const std::string& trouble = read.trouble.empty() ? outcomes[file + 2].trouble : read.trouble;
-        if (trouble.empty()) continue;
-        err << trouble << "\n";
-        good = false;
-    }
-    return good;
+}
+
+TInputs::~TInputs()
+{
+    for (std::thread* t : {&readA_, &readB_, &hashA_, &hashB_}) Join(*t);
+}
+
+bool TInputs::Read(std::ostream& err)
+{
+    Join(readA_);
+    Join(readB_);
+    for (const TInput* in : {&a, &b})
+        if (!in->trouble.empty()) err << in->trouble << "\n";
+    return a.trouble.empty() && b.trouble.empty();
+}
+
+bool TInputs::Hashed(std::ostream& err)
+{
+    Join(hashA_);
+    Join(hashB_);
+    for (const std::string* t : {&hashTroubleA_, &hashTroubleB_})
+        if (!t->empty()) err << *t << "\n";
+    return hashTroubleA_.empty() && hashTroubleB_.empty();
 }
 
 std::string Shown(std::string_view sjis, size_t most)

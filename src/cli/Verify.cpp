@@ -255,13 +255,11 @@ int Verify(const std::string& original, const std::string& saved, const std::str
 {
     try {
         CorrectionRecordReader reader(record);
-        TInput a, b;
-        a.path = original;
-        b.path = saved;
-        if (!ReadBoth(a, b, true, err)) return kTrouble;
+        TInputs inputs(original, saved, true);
+        if (!inputs.Read(err)) return kTrouble;
+        const TInput& a = inputs.a;
+        const TInput& b = inputs.b;
         Findings found;
-        CheckFile("元のファイル", reader.Head().original, a, found);
-        CheckFile("保存したファイル", reader.Head().saved, b, found);
         if (a.set.ChannelCount() != b.set.ChannelCount()) {
             found.AddAboutWhole("チャンネル数が違います（元のファイルは " + std::to_string(a.set.ChannelCount()) +
                       "、保存したファイルは " + std::to_string(b.set.ChannelCount()) + "）");
@@ -283,6 +281,10 @@ int Verify(const std::string& original, const std::string& saved, const std::str
                           std::to_string(said.added) + " 行です");
             }
         }
+        // The hashes are taken while the rest is compared.
+        if (!inputs.Hashed(err)) return kTrouble;
+        CheckFile("元のファイル", reader.Head().original, a, found);
+        CheckFile("保存したファイル", reader.Head().saved, b, found);
         if (found.Total() == 0) {
             out << "一致\n";
             return kSame;

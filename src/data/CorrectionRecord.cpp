@@ -90,8 +90,11 @@ public:
     void Flush()
     {
         if (!buf_.empty()) out_(buf_);
+        handed_ += buf_.size();
         buf_.clear();
     }
+    // Bytes so far, handed on or not.
+    uint64_t Position() const { return handed_ + buf_.size(); }
 
 private:
     void Comma()
@@ -102,6 +105,7 @@ private:
     static constexpr size_t kFlushAt = size_t{4} << 20;
     const TBytesOut& out_;
     std::string buf_;
+    uint64_t handed_ = 0;
     bool first_ = true;
 };
 
@@ -277,7 +281,8 @@ std::string LocalTimeText(int64_t ns, int digits)
 
 // --- Writer ----------------------------------------------------------------------
 
-void WriteCorrectionRecord(const TCorrectionFacts& facts, const TMeasureSet& set, const TBytesOut& bytes)
+void WriteCorrectionRecord(const TCorrectionFacts& facts, const TMeasureSet& set, const TBytesOut& bytes,
+                           uint64_t* savedHashAt)
 {
     SummarySink summary(set.ChannelCount());
     CompareWithLoaded(set, summary);
@@ -295,7 +300,11 @@ void WriteCorrectionRecord(const TCorrectionFacts& facts, const TMeasureSet& set
     Fact(out, w.original, "更新日時", LocalTimeText(facts.original.modifiedNs, 9));
     Fact(out, w.saved, "パス", facts.saved.path);
     Fact(out, w.saved, "大きさ", Number(static_cast<int64_t>(facts.saved.size)));
-    Fact(out, w.saved, "SHA-256", facts.saved.sha256);
+    out.Field(w.saved);
+    out.Field("SHA-256");
+    out.Field(facts.saved.sha256.empty() ? std::string(64, '0') : facts.saved.sha256);
+    if (savedHashAt) *savedHashAt = out.Position() - 64;
+    out.End();
     Fact(out, w.save, "日時", LocalTimeText(facts.savedAtMs * 1000000, 3));
     Fact(out, w.save, "ユーザー", facts.login);
     Fact(out, w.save, "ホスト", facts.host);

@@ -57,7 +57,12 @@ using TBytesOut = std::function<void(std::string_view)>;
 // Writes the correction record of the data set's changes since it was
 // loaded. Throws what out throws (nothing is kept of a record cut short:
 // the caller writes it to a file that replaces the old one when complete).
-void WriteCorrectionRecord(const TCorrectionFacts& facts, const TMeasureSet& set, const TBytesOut& out);
+// While the saved file is still being written (its SHA-256 empty in the
+// facts), 64 zeros stand in place of its hash, and *savedHashAt gets where
+// they start in the record, for the caller to write the hash over them
+// once it is known: the two files can then be written side by side.
+void WriteCorrectionRecord(const TCorrectionFacts& facts, const TMeasureSet& set, const TBytesOut& out,
+                           uint64_t* savedHashAt = nullptr);
 
 // --- The parts the check shares
 

@@ -77,6 +77,25 @@ bool CsvReader::Fill(size_t keep)
 bool CsvReader::Next(std::vector<std::string_view>& fields)
 {
     fields.clear();
+    // Most lines hold no quote: the next LF ends them, commas part them.
+    for (;;) {
+        const char* b = buf_.data() + begin_;
+        const char* lf = static_cast<const char*>(std::memchr(b, '\n', end_ - begin_));
+        if (lf) {
+            if (std::memchr(b, '"', static_cast<size_t>(lf - b))) break;
+            ++line_;
+            const char* e = lf > b && lf[-1] == '\r' ? lf - 1 : lf;
+            for (;;) {
+                const char* comma = static_cast<const char*>(std::memchr(b, ',', static_cast<size_t>(e - b)));
+                fields.emplace_back(b, static_cast<size_t>((comma ? comma : e) - b));
+                if (!comma) break;
+                b = comma + 1;
+            }
+            begin_ = static_cast<size_t>(lf - buf_.data()) + 1;
+            return true;
+        }
+        if (eof_ || !Fill(begin_)) break;
+    }
     // Where the line ends: the first LF outside quotes (a quote opens
     // them only at the start of a field, as the fields are read below).
     enum class State { Start, Plain, Quoted, QuoteSeen } state = State::Start;

@@ -69,7 +69,7 @@ public:
     // Bytes copied and not hashed yet.
     size_t HeldBytes() const;
 
-    static constexpr size_t kMaxHeld = size_t{64} << 20;
+    static constexpr size_t kMaxHeld = size_t{16} << 20;
 
 private:
     struct Segment {

@@ -4,6 +4,7 @@
 #include "data/Csv.h"
 #include "data/Differences.h"
 #include "data/Record.h"
+#include "data/Sha256.h"
 #include "data/ShiftJis.h"
 #include "editor/EditSession.h"
 
@@ -219,6 +220,34 @@ TEST(CorrectionRecord, WrittenAndReadBack)
     }
     EXPECT_TRUE(reader.Ended());
     EXPECT_EQ(detail, (V{"0 1/1 2 10.00>12.5|", "1 2/0 0 >|2.0,20.00", "0 3/2 2 30.00>25|", "0 4/3 1 4.0>say \"hi\"|"}));
+}
+
+}  // namespace
+}  // namespace trevalon
+
+namespace trevalon {
+namespace {
+
+// Written while the saved file still is: its hash is filled in afterwards
+// where the writer says.
+TEST(CorrectionRecord, TheSavedFilesHashFilledInAfterwards)
+{
+    test::TempDir dir;
+    TMeasureSet data;
+    ReadRecord(dir.Write("r.csv", "1\r\nA\r\nx\r\nV\r\n1\r\n2\r\n"), data);
+    data.SetValueText(1, 2, "3");
+    TCorrectionFacts facts;
+    facts.original.sha256 = std::string(64, 'c');
+    std::string bytes;
+    uint64_t at = 0;
+    WriteCorrectionRecord(facts, data, [&](std::string_view b) { bytes.append(b); }, &at);
+    ASSERT_LT(at + 64, bytes.size());
+    EXPECT_EQ(bytes.substr(at, 64), std::string(64, '0'));
+    const std::string hash = Sha256Hex("the saved file");
+    bytes.replace(at, 64, hash);
+    CorrectionRecordReader reader(dir.Write("r.修正記録.csv", bytes));
+    EXPECT_EQ(reader.Head().saved.sha256, hash);
+    EXPECT_EQ(reader.Head().original.sha256, facts.original.sha256);
 }
 
 }  // namespace
