@@ -4,6 +4,7 @@
 #include "data/Sha256.h"
 #include "data/ShiftJis.h"
 
+#include <algorithm>
 #include <exception>
 #include <ostream>
 
@@ -83,7 +84,9 @@ std::string Shown(std::string_view sjis, size_t most)
         cut = FitSjis(cut, most);
         longer = true;
     }
-    return "「" + SjisToUtf8Lenient(cut) + (longer ? "…" : "") + "」";
+    // Most texts are numbers: bytes that read the same in both.
+    const bool ascii = std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return "「" + (ascii ? std::string(cut) : SjisToUtf8Lenient(cut)) + (longer ? "…" : "") + "」";
 }
 
 }  // namespace trevalon::cli

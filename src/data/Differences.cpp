@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <xxhash.h>
 
 namespace trevalon {
@@ -72,11 +73,17 @@ public:
     int Count() const { return n_; }
     // Data k (1..n); the view lives until the next call with the same slot.
     std::string_view Line(int k, int slot = 0) const { return set_.DataLine(k, scratch_[slot]); }
-    // The first data at or after `from` whose line is `line`, or 0.
-    int Find(std::string_view line, int from) const
+    uint64_t Hash(int k) const
     {
         Index();
-        const uint64_t h = XXH3_64bits(line.data(), line.size());
+        return hashes_[static_cast<size_t>(k - 1)];
+    }
+    // Hashes every line and sorts them (once): the first time lines part.
+    void Index() const;
+    // The first data at or after `from` whose line is `line` (its hash h), or 0.
+    int Find(uint64_t h, std::string_view line, int from) const
+    {
+        Index();
         if (!(seen_[(h >> 6) & kSeenMask] & (uint64_t{1} << (h & 63)))) return 0;  // most lines looked for are nowhere
         auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, int>(h, from));
         for (; it != sorted_.end() && it->first == h; ++it)
@@ -86,27 +93,31 @@ public:
 
 private:
     static constexpr uint64_t kSeenMask = (uint64_t{1} << 18) - 1;  // 2^24 bits
-    void Index() const
-    {
-        if (!sorted_.empty() || n_ == 0) return;
-        sorted_.reserve(static_cast<size_t>(n_));
-        seen_.assign(kSeenMask + 1, 0);
-        std::string scratch;
-        for (int k = 1; k <= n_; ++k) {
-            const std::string_view line = set_.DataLine(k, scratch);
-            const uint64_t h = XXH3_64bits(line.data(), line.size());
-            sorted_.emplace_back(h, k);
-            seen_[(h >> 6) & kSeenMask] |= uint64_t{1} << (h & 63);
-        }
-        std::sort(sorted_.begin(), sorted_.end());
-    }
 
     const TMeasureSet& set_;
     int n_;
     mutable std::string scratch_[3];
+    mutable std::vector<uint64_t> hashes_;
     mutable std::vector<std::pair<uint64_t, int>> sorted_;
     mutable std::vector<uint64_t> seen_;
 };
+
+void Lines::Index() const
+{
+    if (!hashes_.empty() || n_ == 0) return;
+    hashes_.resize(static_cast<size_t>(n_));
+    sorted_.reserve(static_cast<size_t>(n_));
+    seen_.assign(kSeenMask + 1, 0);
+    std::string scratch;
+    for (int k = 1; k <= n_; ++k) {
+        const std::string_view line = set_.DataLine(k, scratch);
+        const uint64_t h = XXH3_64bits(line.data(), line.size());
+        hashes_[static_cast<size_t>(k - 1)] = h;
+        sorted_.emplace_back(h, k);
+        seen_[(h >> 6) & kSeenMask] |= uint64_t{1} << (h & 63);
+    }
+    std::sort(sorted_.begin(), sorted_.end());
+}
 
 class Aligner {
 public:
@@ -128,6 +139,13 @@ public:
             if (Similar(x, y) && (i == a_.Count() || j == b_.Count() || a_.Line(i + 1) == b_.Line(j + 1))) {
                 Facing(i++, j++, 1);
                 continue;
+            }
+            if (!indexed_) {
+                // Both records' lines at once, the first time they part.
+                std::thread other([this] { b_.Index(); });
+                a_.Index();
+                other.join();
+                indexed_ = true;
             }
             int ai = 0, bj = 0;
             if (!Meeting(i, j, ai, bj)) {
@@ -167,12 +185,12 @@ private:
         int64_t best = INT64_MAX;
         for (int w = 0; w < kLookAhead; ++w) {
             if (j + w <= b_.Count()) {
-                const int p = a_.Find(b_.Line(j + w, 1), i);
+                const int p = a_.Find(b_.Hash(j + w), b_.Line(j + w, 1), i);
                 const int64_t skipped = static_cast<int64_t>(p - i) + w;
                 if (p && skipped < best && Confirmed(p, j + w, skipped)) best = skipped, ai = p, bj = j + w;
             }
             if (i + w <= a_.Count()) {
-                const int q = b_.Find(a_.Line(i + w, 1), j);
+                const int q = b_.Find(a_.Hash(i + w), a_.Line(i + w, 1), j);
                 const int64_t skipped = static_cast<int64_t>(q - j) + w;
                 if (q && skipped < best && Confirmed(i + w, q, skipped)) best = skipped, ai = i + w, bj = q;
             }
@@ -233,6 +251,7 @@ private:
     Lines a_, b_;
     TDifferenceSink& sink_;
     int channels_;
+    bool indexed_ = false;
 };
 
 }  // namespace

@@ -4,7 +4,11 @@
 // field), and between two records read from files, aligned through the
 // rows one of them lacks.
 
+#include "Fields.h"
 #include "MeasureSet.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
 #include <string_view>
@@ -97,9 +101,17 @@ template <typename F>
 int ForEachDifferentField(std::string_view a, std::string_view b, F&& f)
 {
     if (a == b) return 0;
-    detail::FieldWalk wa(a), wb(b);
+    // The fields before the first byte that differs are the same: start at
+    // the field that holds it.
+    const size_t n = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same + 8 <= n && std::memcmp(a.data() + same, b.data() + same, 8) == 0) same += 8;
+    while (same < n && a[same] == b[same]) ++same;
+    const size_t fieldStart = std::string_view(a.data(), same).rfind(',') + 1;  // 0 when there is none
+    const int skipped = static_cast<int>(CountCommas(a.data(), fieldStart));
+    detail::FieldWalk wa(a.substr(fieldStart)), wb(b.substr(fieldStart));
     int differ = 0;
-    for (int channel = 1; !wa.Done() || !wb.Done(); ++channel) {
+    for (int channel = 1 + skipped; !wa.Done() || !wb.Done(); ++channel) {
         const std::string_view x = wa.Next(), y = wb.Next();
         if (x != y) {
             ++differ;
