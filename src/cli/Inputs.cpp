@@ -86,7 +86,21 @@ std::string Shown(std::string_view sjis, size_t most)
     }
     // Most texts are numbers: bytes that read the same in both.
     const bool ascii = std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return "「" + (ascii ? std::string(cut) : SjisToUtf8Lenient(cut)) + (longer ? "…" : "") + "」";
+    std::string text = ascii ? std::string(cut) : SjisToUtf8Lenient(cut);
+    // Control bytes as \xNN: a record's text never steers the terminal.
+    std::string shown;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[b >> 4];
+            shown += kHex[b & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return "「" + shown + (longer ? "…" : "") + "」";
 }
 
 }  // namespace trevalon::cli

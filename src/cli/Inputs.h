@@ -41,8 +41,8 @@ private:
     std::string hashTroubleA_, hashTroubleB_;
 };
 
-// A record's text (Shift-JIS) for the terminal: UTF-8 in 「」, cut after
-// most bytes with "…".
+// A record's text (Shift-JIS) for the terminal: UTF-8 in 「」, control
+// bytes as \xNN, cut after most bytes with "…".
 std::string Shown(std::string_view sjis, size_t most = 60);
 
 }  // namespace trevalon::cli

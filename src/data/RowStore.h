@@ -76,7 +76,9 @@ public:
     }
 
     // --- Filling from a file
-    // Takes ownership of a block of bytes that rows may reference.
+    // Takes ownership of a block of bytes that rows may reference. It stays
+    // whole while the store lives (never released, whatever becomes of the
+    // rows): the loaded rows are read from it.
     void AdoptBlock(Bytes block);
     // Appends a row of fieldCount fields whose bytes stay alive with the
     // store (an adopted block or static storage). Throws std::length_error.

@@ -222,6 +222,8 @@ TEST_F(VerifyTest, NamesWhatWasEditedAndWritesNothing)
         {"a record of another file", bytes, saved, otherOriginal, cli::kDiffer, "SHA-256 が記録と違います"},
         {"a saved file with one byte changed", bytes, Replace(saved, "\n7.25,", "\n7.35,"), original, cli::kDiffer,
          "記録では新しい値が「7.25」、保存したファイルでは「7.35」"},
+        {"a text that would steer the terminal", Replace(bytes, ",7.25\r\n", ",7.25\x1b[2J\r\n"), saved, original,
+         cli::kDiffer, "「7.25\\x1B[2J」"},
         {"a file that is no record", saved, saved, original, cli::kTrouble, "修正記録ではありません"},
         {"an empty record", "", saved, original, cli::kTrouble, "修正記録ではありません"},
     };
@@ -233,6 +235,7 @@ TEST_F(VerifyTest, NamesWhatWasEditedAndWritesNothing)
         const Outcome verified = RunCli({"verify", c.original, s, r});
         EXPECT_EQ(verified.code, c.code) << verified.out << verified.err;
         EXPECT_NE((verified.out + verified.err).find(c.says), std::string::npos) << verified.out << verified.err;
+        EXPECT_EQ(verified.out.find('\x1b'), std::string::npos);
         EXPECT_EQ(Listing(dir.path()), before);
     }
 }
