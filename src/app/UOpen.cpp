@@ -19,6 +19,7 @@
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Progress.h"
+#include "toolkit/RasterCanvas.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -514,9 +515,9 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     }
     const GraphModel model = graph;
     // Zoomed, the series stay within the frame.
-    RasterCanvas& canvas = MyGraph1->Canvas();
+    PictureCanvas& canvas = MyGraph1->Canvas();
     struct Unclip {
-        RasterCanvas& canvas;
+        PictureCanvas& canvas;
         ~Unclip() { canvas.ClearLineClip(); }
     } unclip{canvas};
     if (MyGraph1->ViewY.zoomed || std::any_of(scales.begin(), scales.end(), [](const Scale& s) { return s.view.zoomed; })) {

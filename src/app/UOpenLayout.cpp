@@ -12,6 +12,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/RasterCanvas.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -141,7 +142,7 @@ void TOpen::BuildControls(QWidget* client)
     Button7 = Place<QPushButton>(client, 646, 3, 75, 25, T(text::kInterpolate));
     Button7->setEnabled(false);
     Panel1 = Place<TPanel>(client, 16, 40, 233, 375);
-    MyGraph1 = new TMyGraph(client);
+    MyGraph1 = new TMyGraph(GraphSupport(), client);
     MyGraph1->move(264, 32);
     MyGraph1->SetSize(457, 457);
     MyGraph1->WidthX = 400;
