@@ -4,6 +4,7 @@
 #include "app/UHelp.h"
 #include "app/UOpenTexts.h"
 #include "app/UVersion.h"
+#include "app/WindowDrawing.h"
 #include "data/Numbers.h"
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
@@ -19,7 +20,6 @@
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Progress.h"
-#include "toolkit/RasterCanvas.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -381,12 +381,6 @@ bool TOpen::DrawChannels()
 
 namespace {
 
-// "name [unit]" of a channel, for an axis title.
-std::string AxisTitle(const TChannelHeader& h)
-{
-    return FromSjis(h.nameText).toStdString() + " [" + FromSjis(h.unitText).toStdString() + "]";
-}
-
 // The conversion error of the text the drawing stopped at.
 [[noreturn]] void Refuse(const TMeasureSet& data, int channel, int k)
 {
@@ -448,111 +442,27 @@ bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool
     const TMeasureSet& data = *w_.Data;
     TStepWindow& sw = StepWindow;
     const int count = sw.count;
+    const TWindowPlan plan{data, numbers_, count, sw.commonChannel, plotted, sw.firstChannel == sw.lastChannel,
+                           scaleMode_, view_};
+    const TWindowDrawn drawn = DrawWindow(plan, *MyGraph1, MyGraph1->Canvas(), MyGraph1->ScaleErrors(false), progress);
+    MyGraph1->update();
+    if (drawn.outcome == TWindowDrawn::Outcome::Cancelled) return false;
     // The step window's arrays take the values only when the drawing ends
     // (or stops at a refused text), so a cancelled one leaves them alone.
+    movesSinceDrawn_.Clear();  // the arrays hold this record's numbering again
     const WindowNumbers::Column& y = *numbers_.Find(sw.commonChannel);
-    if (const int stop = y.StopAsCommon(count); stop < count) {
-        movesSinceDrawn_.Clear();  // the arrays hold this record's numbering again
-        std::copy_n(y.values, stop, sw.y.begin());
-        Refuse(data, sw.commonChannel, sw.firstData + stop);
+    const bool refused = drawn.outcome == TWindowDrawn::Outcome::Refused;
+    if (refused && drawn.refusedChannel == sw.commonChannel) {
+        std::copy_n(y.values, drawn.refusedAt, sw.y.begin());
+        Refuse(data, sw.commonChannel, sw.firstData + drawn.refusedAt);
     }
-    // The scale selection needs only the largest magnitude.
-    float largest = y.largest;
-    MyGraph1->YScaleUnit(count > 0 ? 1 : 0, &largest);
-    MyGraph1->VValueY = 2 * MyGraph1->VValueY;
-    MyGraph1->SValueY = -2 * MyGraph1->VValueY;
-    const bool fitted = scaleMode_ == ScaleMode::DataRange;
-    const auto fit = [&](const WindowNumbers::Column& c, float& start, float& step, int divisions) {
-        if (!fitted || count == 0) return;
-        const AxisScale s = c.smallest <= c.greatest ? FittedScale(divisions, c.smallest, c.greatest)
-                                                     : FittedScale(divisions, 0, 0);
-        start = s.start;
-        step = s.step;
-    };
-    fit(y, MyGraph1->SValueY, MyGraph1->VValueY, MyGraph1->NGridY);
-    // Drawn in the view when fitted or zoomed; else by the properties alone.
-    const bool viewed = fitted || !view_.Whole();
-    const auto viewOf = [&](const TGraphView& view, float start, float step, int divisions, bool vertical) {
-        if (!viewed) return GraphModel::ViewAxis{};
-        return vertical ? view.ApplyY(start, step, divisions) : view.ApplyX(start, step, divisions);
-    };
-    MyGraph1->ViewY = viewOf(view_, MyGraph1->SValueY, MyGraph1->VValueY, MyGraph1->NGridY, true);
-    MyGraph1->TitleY = AxisTitle(data.Header(sw.commonChannel));
-    MyGraph1->DrawWaku();
-
-    // The series drawn: the plotted channels before the first one whose
-    // reading stops, each on its own horizontal scale.
-    GraphModel& graph = *MyGraph1;
-    std::vector<const WindowNumbers::Column*> series;
-    struct Scale {
-        float start, step;  // SValueX, VValueX
-        GraphModel::ViewAxis view;
-    };
-    std::vector<Scale> scales;
-    std::vector<TColor> colours;
-    int refused = 0;  // the channel whose reading stops; 0: none
-    for (int r : plotted) {
-        const WindowNumbers::Column& x = *numbers_.Find(r);
-        if (x.StopAsPlotted(count) < count) {
-            refused = r;
-            break;
-        }
-        largest = x.largest;
-        graph.XScaleUnit(count > 0 ? 1 : 0, &largest);
-        graph.VValueX = 2 * graph.VValueX;
-        graph.SValueX = -2 * graph.VValueX;
-        fit(x, graph.SValueX, graph.VValueX, graph.NGridX);
-        graph.ViewX = viewOf(view_, graph.SValueX, graph.VValueX, graph.NGridX, false);
-        graph.TitleX = "";
-        series.push_back(&x);
-        scales.push_back({graph.SValueX, graph.VValueX, graph.ViewX});
-        colours.push_back(data.Colour(r));
-    }
-    // One channel has its own frame, with its scale and title.
-    if (sw.firstChannel == sw.lastChannel && !series.empty()) {
-        graph.TitleX = AxisTitle(data.Header(plotted.front()));
-        MyGraph1->DrawWaku();
-    }
-    const GraphModel model = graph;
-    // Zoomed, the series stay within the frame.
-    PictureCanvas& canvas = MyGraph1->Canvas();
-    struct Unclip {
-        PictureCanvas& canvas;
-        ~Unclip() { canvas.ClearLineClip(); }
-    } unclip{canvas};
-    if (MyGraph1->ViewY.zoomed || std::any_of(scales.begin(), scales.end(), [](const Scale& s) { return s.view.zoomed; })) {
-        const PlotArea area = PlotAreaOf(model);
-        canvas.SetLineClip(area.left, area.bottom - area.height, area.left + area.width + 1, area.bottom + 1);
-    }
-    // Every series is drawn against the same vertical values: their rows
-    // are mapped once.
-    std::vector<int> rows(static_cast<size_t>(count));
-    const bool rowsNear = model.MapRowsNear(count, y.values, rows.data());
-    const bool complete = DrawSeries(
-        MyGraph1->Canvas(), colours,
-        [&](ICanvas& canvas, int s) {
-            GraphModel own = model;
-            const Scale& scale = scales[static_cast<size_t>(s)];
-            own.SValueX = scale.start;
-            own.VValueX = scale.step;
-            own.ViewX = scale.view;
-            own.DrawGraph(canvas, count, series[static_cast<size_t>(s)]->values, y.values,
-                          rowsNear ? rows.data() : nullptr);
-        },
-        [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
-    MyGraph1->update();
-    if (!complete) return false;
-    movesSinceDrawn_.Clear();
     std::copy_n(y.values, count, sw.y.begin());
-    if (!series.empty()) std::copy_n(series.back()->values, count, sw.x.begin());
+    if (drawn.lastDrawn) std::copy_n(numbers_.Find(drawn.lastDrawn)->values, count, sw.x.begin());
     if (refused) {
         // As reading value by value leaves them: the channel before's
         // values, overwritten up to the refused one.
-        const WindowNumbers::Column& x = *numbers_.Find(refused);
-        const int stop = x.StopAsPlotted(count);
-        std::copy_n(x.values, stop, sw.x.begin());
-        MyGraph1->Canvas().SetPenColor(data.Colour(refused));  // as if about to draw it
-        Refuse(data, refused, sw.firstData + stop);
+        std::copy_n(numbers_.Find(drawn.refusedChannel)->values, drawn.refusedAt, sw.x.begin());
+        Refuse(data, drawn.refusedChannel, sw.firstData + drawn.refusedAt);
     }
     return true;
 }

@@ -64,7 +64,7 @@ PictureCanvas& TMyGraph::Canvas()
     return *canvas_;
 }
 
-GraphModel::ScaleError TMyGraph::ErrorBox(bool warning)
+GraphModel::ScaleError TMyGraph::ScaleErrors(bool warning)
 {
     return [this, warning](const std::string& text, const std::string& caption) {
         support_.ScaleError(this, text, caption, warning);
@@ -79,19 +79,19 @@ void TMyGraph::Clear(TColor colour)
 
 void TMyGraph::DrawWaku()
 {
-    GraphModel::DrawWaku(Canvas(), ErrorBox(false));
+    GraphModel::DrawWaku(Canvas(), ScaleErrors(false));
     update();
 }
 
 void TMyGraph::DrawWakuN()
 {
-    GraphModel::DrawWakuN(Canvas(), ErrorBox(false));
+    GraphModel::DrawWakuN(Canvas(), ScaleErrors(false));
     update();
 }
 
-void TMyGraph::XScaleUnit1(int n, const float* values) { GraphModel::XScaleUnit1(n, values, ErrorBox(true)); }
+void TMyGraph::XScaleUnit1(int n, const float* values) { GraphModel::XScaleUnit1(n, values, ScaleErrors(true)); }
 
-void TMyGraph::YScaleUnit1(int n, const float* values) { GraphModel::YScaleUnit1(n, values, ErrorBox(true)); }
+void TMyGraph::YScaleUnit1(int n, const float* values) { GraphModel::YScaleUnit1(n, values, ScaleErrors(true)); }
 
 void TMyGraph::DrawGraph(int n, const float* x, const float* y)
 {

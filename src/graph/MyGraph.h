@@ -48,6 +48,10 @@ public:
     using GraphModel::XScaleUnit;
     using GraphModel::YScaleUnit;
 
+    // How the frame (false) and the signed scale selection (true) say a
+    // scale they cannot lay out.
+    ScaleError ScaleErrors(bool warning);
+
     // The text shown while the pointer rests at (x, y); none when empty.
     using Readout = std::function<QString(int x, int y)>;
     void SetReadout(Readout readout);
@@ -72,7 +76,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ScaleError ErrorBox(bool warning);
     void ShowReadout();
     IGraphSupport& support_;
     std::unique_ptr<PictureCanvas> canvas_;
