@@ -9,6 +9,7 @@
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
 #include "editor/Journal.h"
+#include "editor/Opening.h"
 #include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "examine/USimuDel.h"
@@ -62,50 +63,37 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
 {
     TMeasureSet& data = *w_.Data;
     numbers_.Clear();  // before reading, so the old numbers and the new record never meet in memory
-    // The record is read into a fresh data set and swapped in only when
+    // The record is read into a data set of its own and swapped in only when
     // complete: a refused or cancelled file leaves everything as it was.
-    TMeasureSet fresh;
-    const std::string bytes = QFile::encodeName(path).toStdString();
+    TRecordOpening opening(w_.Journal);
+    TOpened opened;
+    RunWithProgress(this, T(text::kLoading), [&](const ProgressFn& progress) {
+        opened = opening.Open(QFile::encodeName(path).toStdString(), progress);
+    });
+    switch (opened.outcome) {
+    case TOpened::Outcome::Read: break;
+    case TOpened::Outcome::Cancelled: return false;
+    case TOpened::Outcome::Busy: SayBusy(this, path); return false;
+    case TOpened::Outcome::Refused:
+        Dialogs().Warning(this, QString::fromUtf8(opened.error->what()), T(text::kReadErrorCaption));
+        return false;
+    }
     TJournal& journal = *w_.Journal;
-    const std::string real = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
-    // A record another copy has open is not read at all.
-    if (!real.empty() && journal.HeldElsewhere(real)) {
-        SayBusy(this, path);
-        return false;
-    }
-    bool complete = false;
-    TFileIdentity identity;
-    try {
-        complete = RunWithProgress(this, T(text::kLoading), [&](const ProgressFn& progress) {
-            complete = ReadRecord(bytes, fresh, progress, &identity) == ReadStatus::Done;
-        });
-    } catch (const RecordError& e) {
-        Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kReadErrorCaption));
-        return false;
-    }
-    if (!complete) return false;
-    // The journal of this record: no other running copy may have it open.
-    if (journal.Open(real, identity) == TJournal::OpenResult::Busy) {
-        SayBusy(this, path);
-        return false;
-    }
-    const TLeftJournal left = FindLeftJournal(this, journal.Folder(), real, identity);
+    const TLeftJournal left =
+        opened.journalLeft ? FindLeftJournal(this, journal.Folder(), opened.realPath, opened.identity) : TLeftJournal{};
     if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
     if (left.found && recovery == TRecovery::Discard) DiscardJournal(left.info.path);
-    // An empty history, no pick, the table view reset: the session tells
-    // every window.
-    w_.Session->TakeRecord(std::move(fresh));
+    opening.TakeInto(*w_.Session);
 
-    data.SetFileName(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
     Label4->SetText(path);
     w_.DataList->Label1->SetText(path);
     const QString channels = QString::number(data.ChannelCount()) + T(text::kChannels);
     w_.DataList->Label2->SetText(channels);
     Label6->SetText(channels);
     ShowDataCount();
+    ShowReadReport(opened.report);
     ShowDataList();
     Panel1->setEnabled(true);
-    data.SetLoaded(true);
     Button3->setEnabled(true);
     UpDown1->SetRange(UpDown1->Min(), data.ChannelCount());
     UpDown2->SetRange(UpDown2->Min(), data.ChannelCount());
@@ -125,6 +113,27 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
     AddRecent(path);
     return true;
+}
+
+void TOpen::ShowReadReport(const TReadReport& report)
+{
+    // Where in the record a line is: a data number, or a header line.
+    const auto where = [](uint64_t line) {
+        return line > TMeasureSet::kHeaderRows ? T(text::kReadAtData).arg(line - TMeasureSet::kHeaderRows)
+                                               : T(text::kReadAtHeader).arg(line);
+    };
+    QStringList said;
+    const auto tally = [&](const char* words, const TReadReport::Tally& t) {
+        if (t.count > 0) said << T(words).arg(t.count).arg(where(t.firstLine));
+    };
+    tally(text::kReadLongLines, report.longLines);
+    tally(text::kReadShortLines, report.shortLines);
+    tally(text::kReadInnerCrs, report.innerCrs);
+    if (report.endLine > 0) said << T(text::kReadAfterEnd).arg(report.bytesAfterEnd).arg(where(report.endLine));
+    const QString line = said.isEmpty() ? QString() : T(text::kReadReport) + said.join(T(text::kReadJoin));
+    // One line beside the credit; the whole of it on the pointer.
+    ReadNote->SetText(ReadNote->fontMetrics().elidedText(line, Qt::ElideRight, kReadNoteWidth));
+    ReadNote->setToolTip(line);
 }
 
 void TOpen::ShowDataList()

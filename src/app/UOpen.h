@@ -6,6 +6,7 @@
 #include "app/Recovery.h"
 #include "app/StepWindow.h"
 #include "app/Windows.h"
+#include "data/Record.h"
 #include "editor/EditSession.h"
 #include "graph/GraphModel.h"
 #include "graph/GraphView.h"
@@ -64,6 +65,10 @@ public:
     QPushButton* BtnEraise;
     QPushButton* Button2;
     TLabel* Label19;
+    // What the reader did to the record's lines (fields dropped or filled,
+    // CRs removed, bytes after a byte 26), in one line; empty when nothing.
+    TLabel* ReadNote;
+    static constexpr int kReadNoteWidth = 584;
     // On Panel1.
     TRadioGroup* RadioGroup1;
     TRadioGroup* RadioGroup2;
@@ -184,6 +189,8 @@ public:
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.
     void ShowDataCount();
+    // What the last load's reader did, into ReadNote.
+    void ShowReadReport(const TReadReport& report);
     // The numbers of the window drawn last.
     const WindowNumbers& Numbers() const { return numbers_; }
 

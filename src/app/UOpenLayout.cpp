@@ -171,6 +171,8 @@ void TOpen::BuildControls(QWidget* client)
     QPalette lime = Label19->palette();
     lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
     Label19->setPalette(lime);
+    ReadNote = PlaceLabel(client, 12, 493, "");
+    ReadNote->setFont(PixelFont(kPGothic, 12, false));
     BuildPanel();
 
     Bind(Button1, &QPushButton::clicked, this, &TOpen::LoadRecord);

@@ -59,6 +59,15 @@ inline constexpr char kData[] = "データ";
 inline constexpr char kLoading[] = "データファイルを読み込んでいます…";
 inline constexpr char kDrawing[] = "グラフを描いています…";
 inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
+// What the reader did beside taking the lines, after a load.
+inline constexpr char kReadReport[] = "読み込み時の処理：";
+inline constexpr char kReadJoin[] = "，";
+inline constexpr char kReadLongLines[] = "余分な列を無視 %1 行（%2～）";
+inline constexpr char kReadShortLines[] = "不足する列を補完 %1 行（%2～）";
+inline constexpr char kReadInnerCrs[] = "行中の CR を削除 %1 個（%2～）";
+inline constexpr char kReadAfterEnd[] = "文字コード 26 以降の %1 バイトを無視（%2）";
+inline constexpr char kReadAtData[] = "データ %1";
+inline constexpr char kReadAtHeader[] = "ヘッダ %1 行目";
 inline constexpr char kWindowError[] = "表示範囲エラー";
 inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";
 inline constexpr char kFirstBelowOne[] = "表示開始データ番号には1以上の整数を指定してください";

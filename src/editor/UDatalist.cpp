@@ -8,6 +8,7 @@
 #include "editor/DataTableModel.h"
 #include "editor/HistoryActions.h"
 #include "editor/HistoryWindow.h"
+#include "editor/Saving.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -486,23 +487,17 @@ void TDataList::Button2Click()
     const QString proposed = QFile::decodeName(QByteArray::fromStdString(data_.FileName()));
     const QString chosen = Dialogs().SaveFile(this, T(text::kFilter), proposed);
     if (chosen.isEmpty()) return;
-    const std::string path = QFile::encodeName(chosen).toStdString();
-    const std::string target = RecordPath(path);
+    const TSaveTarget target = SaveTargetOf(QFile::encodeName(chosen).toStdString());
     // The dialog asked about the name as chosen; ask again for the name
     // with ".csv" appended.
-    if (target != path && QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(target))) &&
-        !Dialogs().Question(this, T(text::kReplace).arg(QFile::decodeName(QByteArray::fromStdString(target))),
-                            T(text::kReplaceCaption)))
+    const QString file = QFile::decodeName(QByteArray::fromStdString(target.file));
+    if (target.replacesOther && !Dialogs().Question(this, T(text::kReplace).arg(file), T(text::kReplaceCaption)))
         return;
-    TFileIdentity written;
-    std::string file;
     try {
-        file = WriteRecord(path, data_, &written);
+        SaveRecord(session_, target.path);
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kSaveErrorCaption));
-        return;
     }
-    session_.Saved(file, &written);
 }
 
 // --- Row deletion -------------------------------------------------------------
