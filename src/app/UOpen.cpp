@@ -111,6 +111,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     // The changes left unsaved, made again: the record is modified, the
     // history holds them.
     if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
+    redraw_ = Redraw::None;  // a record just loaded shows its empty frame
     AddRecent(path);
     return true;
 }
@@ -276,6 +277,32 @@ void TOpen::AfterChange(const TChange& change)
     // The graph shows the samples as drawn: a click on one finds where it
     // is now.
     if (change.cause != TChange::Cause::Loaded && !change.failed) movesSinceDrawn_.Add(change.rows);
+    if (change.failed) return;
+    // A value corrected is shown in the last window drawn; a change undone
+    // or redone, or spikes repaired, where a window is drawn.
+    Redraw wanted = Redraw::None;
+    if (change.cause == TChange::Cause::Undone || change.cause == TChange::Cause::Redone) {
+        wanted = Redraw::IfDrawn;
+    } else if (change.cause == TChange::Cause::Made) {
+        switch (change.kind) {
+        case EditKind::Point:
+        case EditKind::Rows:
+        case EditKind::Addition:
+        case EditKind::Restore: wanted = Redraw::Always; break;
+        case EditKind::Spikes: wanted = Redraw::IfDrawn; break;
+        default: break;
+        }
+    }
+    redraw_ = std::max(redraw_, wanted);
+}
+
+void TOpen::ShowChanges()
+{
+    switch (std::exchange(redraw_, Redraw::None)) {
+    case Redraw::Always: Redisplay(); break;
+    case Redraw::IfDrawn: Refresh(); break;
+    case Redraw::None: break;
+    }
 }
 
 void TOpen::Marked(TMark mark)
@@ -421,6 +448,7 @@ bool TOpen::DrawStepWindow()
 
 bool TOpen::PlotStepWindow()
 {
+    redraw_ = Redraw::None;  // whatever drawing comes shows the record as it is
     const TMeasureSet& data = *w_.Data;
     TStepWindow& sw = StepWindow;
     if (static_cast<int>(sw.y.size()) < sw.count) {

@@ -163,6 +163,11 @@ public:
     void Redisplay();
     // After an undo or redo: the graph drawn again when one is shown.
     void Refresh();
+    // After a handler that changed the record: the graph shows what the
+    // session said changed since (a value correction: the last window
+    // drawn again; an undo, a redo or a spike repair: the window drawn
+    // again when one is), once. Row deletions and typed values leave it.
+    void ShowChanges();
 
     // The graph's view (UOpenView.cpp). Each draws the window drawn last
     // again, converting nothing that is kept. Pixel coordinates are relative
@@ -265,6 +270,9 @@ private:
     TGraphView view_;
     DrawnWindow drawn_;
     bool keepView_ = false;
+    // What the session's notices since the last drawing ask of the graph.
+    enum class Redraw { None, IfDrawn, Always };
+    Redraw redraw_ = Redraw::None;
 };
 
 }  // namespace trevalon

@@ -120,7 +120,10 @@ TDataList::TDataList(TEditSession& session)
 {
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, PixelFont(kGothic, 13, true));
-    model_ = new DataTableModel(data_, this);
+    model_ = new DataTableModel(session_, this);
+    // The model hears of the record's changes; the current cell follows.
+    connect(model_, &DataTableModel::aboutToChange, this, [this] { BeforeChange(); });
+    connect(model_, &DataTableModel::changed, this, [this](const TChange& change) { AfterChange(change); });
     model_->SetEditor([this](int c, int k, const QString& typed) {
         bool stored = false;
         Guard(this, [&] { stored = CellTyped(c, k, typed); });
@@ -160,9 +163,7 @@ void TDataList::BuildMenu()
     addAction(save);
     connect(save, &QAction::triggered, this, [this] { Guard(this, [&] { SaveKey(); }); });
     historyWindow_ = new THistoryWindow(session_, this);
-    historyWindow_->refresh = [this] {
-        if (Links.refresh) Links.refresh();
-    };
+    historyWindow_->refresh = [this] { emit changesMade(); };
 }
 
 void TDataList::BuildControls(QWidget* client)
@@ -323,30 +324,15 @@ int TDataList::CurrentData() const
 
 // --- Paging and redisplay ----------------------------------------------------
 
-void TDataList::Button1Click()
-{
-    if (Links.redisplay) Links.redisplay();
-}
+void TDataList::Button1Click() { emit redisplayAsked(); }
 
-void TDataList::Button6Click()
-{
-    if (Links.previous) Links.previous();
-}
+void TDataList::Button6Click() { emit previousAsked(); }
 
-void TDataList::Button7Click()
-{
-    if (Links.next) Links.next();
-}
+void TDataList::Button7Click() { emit nextAsked(); }
 
-void TDataList::Button8Click()
-{
-    if (Links.identical) Links.identical();
-}
+void TDataList::Button8Click() { emit identicalAsked(); }
 
-void TDataList::SpikesClick()
-{
-    if (Links.spikes) Links.spikes();
-}
+void TDataList::SpikesClick() { emit spikesAsked(); }
 
 void TDataList::Button4Click() { hide(); }
 
@@ -595,7 +581,7 @@ bool TDataList::Button5Click()
             return false;
         }
         Button5->setEnabled(false);
-        if (Links.pointInterpolated) Links.pointInterpolated();
+        emit pointInterpolated();
     } else {
         const int before = BoxInteger(Edit1);
         const int after = BoxInteger(Edit2);
@@ -608,7 +594,7 @@ bool TDataList::Button5Click()
         }
         CheckBox1->setChecked(false);
     }
-    Button1Click();
+    emit changesMade();
     return true;
 }
 
@@ -641,7 +627,7 @@ void TDataList::Button9Click()
     }
     if (automatic) Edit4->setText(QString::fromStdString(FourDecimals(constant)));
     CheckBox2->setChecked(false);
-    Button1Click();
+    emit changesMade();
 }
 
 void TDataList::StringGrid1DblClick()
@@ -656,7 +642,7 @@ void TDataList::StringGrid1DblClick()
         Refused(e, k);
         return;
     }
-    Button1Click();
+    emit changesMade();
 }
 
 void TDataList::Button10Click()
@@ -667,6 +653,7 @@ void TDataList::Button10Click()
     // The picked sample may be interpolated again; with no pick left (it
     // was deleted, or another record loaded) only a range can be.
     Button5->setEnabled(session_.PickedData() != 0 || State.interpolationPicking);
+    // Redisplayed whether or not anything was written back.
     Button1Click();
 }
 
@@ -676,14 +663,14 @@ void TDataList::UndoClick()
 {
     if (!session_.CanUndo()) return;
     session_.Undo();
-    if (Links.refresh) Links.refresh();
+    emit changesMade();
 }
 
 void TDataList::RedoClick()
 {
     if (!session_.CanRedo()) return;
     session_.Redo();
-    if (Links.refresh) Links.refresh();
+    emit changesMade();
 }
 
 void TDataList::HistoryClick()
@@ -694,41 +681,21 @@ void TDataList::HistoryClick()
 
 // --- The session's notices ------------------------------------------------------
 
-void TDataList::BeforeChange(const TChange& change)
+void TDataList::BeforeChange()
 {
     changeData_ = CurrentData();
     changeChannel_ = std::max(CurrentChannel(), 1);
     // The view's own moves of the current cell are no clicks.
     moving_ = true;
-    const TRowChange& rows = change.rows;
-    begun_ = Begun::None;
-    if (change.cause == TChange::Cause::Loaded || rows.numbers) {
-        model_->BeginReset();
-        begun_ = Begun::Reset;
-    } else if (rows.kind == TRowChange::Kind::Removed) {
-        model_->BeginRemoveData(rows.first, rows.first + rows.count - 1);
-        begun_ = Begun::Remove;
-    } else if (rows.kind == TRowChange::Kind::Inserted) {
-        model_->BeginInsertData(rows.first, rows.first + rows.count - 1);
-        begun_ = Begun::Insert;
-    }
 }
 
 void TDataList::AfterChange(const TChange& change)
 {
     const TRowChange& rows = change.rows;
     const int n = data_.DataCount();
-    switch (std::exchange(begun_, Begun::None)) {
-    case Begun::Reset: model_->EndReset(); break;
-    case Begun::Remove: model_->EndRemoveData(); break;
-    case Begun::Insert: model_->EndInsertData(); break;
-    case Begun::None: break;
-    }
     if (change.failed) {
-        // The change was made in part or not at all: the view reads the
-        // record anew and the current cell stays where it can.
-        model_->BeginReset();
-        model_->EndReset();
+        // The change was made in part or not at all: the current cell stays
+        // where it can.
         if (changeData_ >= 1 && n > 0 && data_.ChannelCount() > 0)
             PlaceCurrent(std::min(changeData_, n), std::min(changeChannel_, data_.ChannelCount()));
         Label3->SetText(QString::number(n) + T(text::kData));
@@ -740,8 +707,6 @@ void TDataList::AfterChange(const TChange& change)
         // into its place.
         if (changeData_ >= 1 && n > 0) PlaceCurrent(rows.FollowOrNext(changeData_, n), changeChannel_);
         Label3->SetText(QString::number(n) + T(text::kData));
-    } else if (change.last >= change.first && change.channel >= 1) {
-        model_->ValuesChanged(change.channel, change.first, change.last);
     }
     moving_ = false;
 }

@@ -53,14 +53,10 @@ TValue::TValue(TEditSession& session, TDataList& list)
     Bind(Button1, &QPushButton::clicked, this, &TValue::Button1Click);
     session_.AddListener(this);
     // The data table's "行間補間" of the pick switches this button off.
-    list_.Links.pointInterpolated = [this] { Button2->setEnabled(false); };
+    connect(&list_, &TDataList::pointInterpolated, this, [this] { Button2->setEnabled(false); });
 }
 
-TValue::~TValue()
-{
-    session_.RemoveListener(this);
-    list_.Links.pointInterpolated = nullptr;
-}
+TValue::~TValue() { session_.RemoveListener(this); }
 
 namespace {
 
