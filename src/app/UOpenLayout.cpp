@@ -27,9 +27,7 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-
-QString T(const char* s) { return QString::fromUtf8(s); }
-
+using text::T;
 }  // namespace
 
 TOpen::TOpen(TWindows& windows) : w_(windows)

@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the main window, in one place.
 
+#include <QString>
+
 namespace trevalon::open_text {
 
 inline constexpr char kCaption[] = "計測データ修正　TREVALON Ver5";
@@ -71,5 +73,10 @@ inline constexpr char kReadAtHeader[] = "ヘッダ %1 行目";
 inline constexpr char kWindowError[] = "表示範囲エラー";
 inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";
 inline constexpr char kFirstBelowOne[] = "表示開始データ番号には1以上の整数を指定してください";
+// Point picking.
+inline constexpr char kPickNeedsChannel[] = "クリック点のデータを表示するには，チャンネルを指定しなければなりません";
+inline constexpr char kPickCaption[] = "チャンネル指定エラー";
+
+inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::open_text
