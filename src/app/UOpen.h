@@ -231,10 +231,8 @@ private:
     bool ConfirmExit();
     // False when the channel range cannot be drawn (after its warning).
     bool DrawChannels();
-    // Steps 3 to 7 of the drawing, from the numbers of the window; false
-    // when cancelled (progress is told the data plotted so far).
-    bool PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress);
-    // Converts and plots the window sw holds (its data range and channels).
+    // Converts and plots the window sw holds (its data range and channels),
+    // then takes its values into sw's arrays; false when cancelled.
     bool PlotStepWindow();
     // What makes a drawing the same window as the last: the view is kept
     // only for such a drawing, and only when asked (keepView_).

@@ -160,37 +160,20 @@ bool TOpen::PlotStepWindow()
         sw.y.resize(static_cast<size_t>(sw.count));
         sw.magnitudes.resize(static_cast<size_t>(sw.count));
     }
-    std::vector<int> plotted;
-    for (int r = sw.firstChannel; r <= sw.lastChannel; ++r)
-        if (r != sw.commonChannel) plotted.push_back(r);
-
+    const TWindowPlan plan{data,           numbers_,        sw.firstData, sw.count, sw.commonChannel,
+                           sw.firstChannel, sw.lastChannel, scaleMode_,   view_};
     // Converting and plotting a big window takes a while: the progress box
     // of loading, with cancel.
-    const uint64_t plotting = static_cast<uint64_t>(sw.count) * plotted.size();
-    return RunWithProgress(this, T(text::kDrawing), [&](const ProgressFn& progress) {
-        uint64_t converting = 0;
-        const auto converted = [&](uint64_t done, uint64_t total) {
-            converting = total;
-            return progress(done, total + plotting);
-        };
-        if (!numbers_.Prepare(data, sw.firstData, sw.count, sw.commonChannel, plotted, converted)) return;
-        PlotWindow(plotted, [&](uint64_t done) { return progress(converting + done, converting + plotting); });
+    TWindowDrawn drawn;
+    const bool complete = RunWithProgress(this, T(text::kDrawing), [&](const ProgressFn& progress) {
+        drawn = DrawWindow(plan, *MyGraph1, MyGraph1->Canvas(), MyGraph1->ScaleErrors(false), progress);
     });
-}
-
-bool TOpen::PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress)
-{
-    const TMeasureSet& data = *w_.Data;
-    TStepWindow& sw = StepWindow;
-    const int count = sw.count;
-    const TWindowPlan plan{data, numbers_, count, sw.commonChannel, plotted, sw.firstChannel == sw.lastChannel,
-                           scaleMode_, view_};
-    const TWindowDrawn drawn = DrawWindow(plan, *MyGraph1, MyGraph1->Canvas(), MyGraph1->ScaleErrors(false), progress);
     MyGraph1->update();
-    if (drawn.outcome == TWindowDrawn::Outcome::Cancelled) return false;
+    if (!complete || drawn.outcome == TWindowDrawn::Outcome::Cancelled) return false;
     // The step window's arrays take the values only when the drawing ends
     // (or stops at a refused text), so a cancelled one leaves them alone.
     movesSinceDrawn_.Clear();  // the arrays hold this record's numbering again
+    const int count = sw.count;
     const WindowNumbers::Column& y = *numbers_.Find(sw.commonChannel);
     const bool refused = drawn.outcome == TWindowDrawn::Outcome::Refused;
     if (refused && drawn.refusedChannel == sw.commonChannel) {

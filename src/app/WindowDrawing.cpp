@@ -62,12 +62,33 @@ AxisScale FittedScaleOf(const WindowNumbers::Column& column, int divisions)
                                               : FittedScale(divisions, 0, 0);
 }
 
+std::vector<int> TWindowPlan::Plotted() const
+{
+    std::vector<int> plotted;
+    for (int r = firstChannel; r <= lastChannel; ++r)
+        if (r != common) plotted.push_back(r);
+    return plotted;
+}
+
 TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& canvas,
-                        const GraphModel::ScaleError& error, const std::function<bool(uint64_t done)>& progress)
+                        const GraphModel::ScaleError& error,
+                        const std::function<bool(uint64_t done, uint64_t total)>& progress)
 {
     const TMeasureSet& data = plan.data;
     const int count = plan.count;
+    const std::vector<int> plotted = plan.Plotted();
     TWindowDrawn drawn;
+    // Converting the numbers, then plotting them, on one progress.
+    const uint64_t plotting = static_cast<uint64_t>(count) * plotted.size();
+    uint64_t converting = 0;
+    const auto converted = [&](uint64_t done, uint64_t total) {
+        converting = total;
+        return progress(done, total + plotting);
+    };
+    if (!plan.numbers.Prepare(data, plan.first, count, plan.common, plotted, converted)) {
+        drawn.outcome = TWindowDrawn::Outcome::Cancelled;
+        return drawn;
+    }
     const WindowNumbers::Column& y = *plan.numbers.Find(plan.common);
     if (const int stop = y.StopAsCommon(count); stop < count) {
         drawn.outcome = TWindowDrawn::Outcome::Refused;
@@ -100,7 +121,7 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
     std::vector<const WindowNumbers::Column*> series;
     std::vector<Scale> scales;
     std::vector<TColor> colours;
-    for (int r : plan.plotted) {
+    for (int r : plotted) {
         const WindowNumbers::Column& x = *plan.numbers.Find(r);
         if (const int stop = x.StopAsPlotted(count); stop < count) {
             drawn.outcome = TWindowDrawn::Outcome::Refused;
@@ -118,8 +139,8 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
         drawn.lastDrawn = r;
     }
     // One channel has its own frame, with its scale and title.
-    if (plan.oneChannel && !series.empty()) {
-        graph.TitleX = AxisTitle(data.Header(plan.plotted.front()));
+    if (plan.firstChannel == plan.lastChannel && !series.empty()) {
+        graph.TitleX = AxisTitle(data.Header(plotted.front()));
         graph.DrawWaku(canvas, error);
     }
     const GraphModel model = graph;
@@ -143,7 +164,10 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
                 own.DrawGraph(c, count, series[static_cast<size_t>(s)]->values, y.values,
                               rowsNear ? rows.data() : nullptr);
             },
-            [&](int done) { return progress(static_cast<uint64_t>(done) * static_cast<uint64_t>(count)); });
+            [&](int done) {
+                return progress(converting + static_cast<uint64_t>(done) * static_cast<uint64_t>(count),
+                                converting + plotting);
+            });
         if (!complete) {
             drawn.outcome = TWindowDrawn::Outcome::Cancelled;
             return drawn;

@@ -21,23 +21,28 @@ class TMeasureSet;
 // What a drawing of a window shows.
 struct TWindowPlan {
     const TMeasureSet& data;
-    // The window's numbers, prepared for the common channel and the plotted
-    // ones (WindowNumbers::Prepare).
-    const WindowNumbers& numbers;
-    int count = 0;  // data in the window
-    int common = 0;
-    std::vector<int> plotted;  // in drawing order
-    // One channel chosen: its frame is drawn again with its scale and title.
-    bool oneChannel = false;
+    // The window's numbers, kept from one drawing to the next: what they
+    // hold already is not converted again.
+    WindowNumbers& numbers;
+    int first = 1;  // the window: data first .. first + count − 1
+    int count = 0;
+    int common = 0;  // the vertical axis' channel
+    // The channels of the window, first to last; all but the common one are
+    // plotted, in turn. One channel has its frame drawn again with its own
+    // scale and title.
+    int firstChannel = 0;
+    int lastChannel = 0;
     ScaleMode mode = ScaleMode::ZeroCentred;
     const TGraphView& view;
+
+    std::vector<int> Plotted() const;
 };
 
 // How a drawing ended.
 struct TWindowDrawn {
     enum class Outcome {
         Drawn,      // every series drawn
-        Cancelled,  // progress said stop: what is drawn is unspecified
+        Cancelled,  // progress said stop: what is drawn is unspecified, the numbers not held
         Refused,    // a text is no number: drawn up to the channel before it
     };
     Outcome outcome = Outcome::Drawn;
@@ -58,12 +63,15 @@ void ZeroCentredScale(GraphModel& graph, bool vertical, float largest, bool anyV
 // view), on the graph's divisions of that axis.
 AxisScale FittedScaleOf(const WindowNumbers::Column& column, int divisions);
 
-// Draws the plan's window on canvas with graph's layout, setting the graph's
-// scales, views and titles as drawn (its mapping is then that of the last
-// series). Zoomed, the series stay within the frame (the canvas's line clip,
-// cleared after). progress(done) is told the values plotted so far; false
-// cancels. The frame's scale errors go to error.
+// Draws the plan's window on canvas with graph's layout: the numbers
+// converted (those the window holds already kept), then the scales, the
+// view, the frame and the series. The graph's scales, views and titles are
+// left as drawn (its mapping is then that of the last series). Zoomed, the
+// series stay within the frame (the canvas's line clip, cleared after).
+// progress(done, total) is told the values converted and plotted so far;
+// false cancels. The frame's scale errors go to error.
 TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& canvas,
-                        const GraphModel::ScaleError& error, const std::function<bool(uint64_t done)>& progress);
+                        const GraphModel::ScaleError& error,
+                        const std::function<bool(uint64_t done, uint64_t total)>& progress);
 
 }  // namespace trevalon

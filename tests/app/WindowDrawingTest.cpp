@@ -22,7 +22,6 @@ struct Window {
     WindowNumbers numbers;
     TGraphView view;
     GraphModel graph;
-    std::vector<int> plotted{2, 3};
 
     explicit Window(const std::vector<std::pair<int, int>>& bad = {})
     {
@@ -33,13 +32,12 @@ struct Window {
             for (int k = 1; k <= 20; ++k) data.SetValueText(c, k, std::to_string(c * (k % 7) - 5));
         for (const auto& [c, k] : bad) data.SetValueText(c, k, "x");
         data.Header(1).Fill("1", "\x89\xB7\x93\x78", "", "\x81\x8E");
-        numbers.Prepare(data, 1, 20, 1, plotted);
         graph.Width = graph.Height = 300;
     }
     TWindowDrawn Draw(ICanvas& canvas, ScaleMode mode = ScaleMode::ZeroCentred, bool cancel = false)
     {
-        const TWindowPlan plan{data, numbers, 20, 1, plotted, false, mode, view};
-        return DrawWindow(plan, graph, canvas, {}, [cancel](uint64_t) { return !cancel; });
+        const TWindowPlan plan{data, numbers, 1, 20, 1, 1, 3, mode, view};
+        return DrawWindow(plan, graph, canvas, {}, [cancel](uint64_t, uint64_t) { return !cancel; });
     }
 };
 
