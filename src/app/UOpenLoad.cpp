@@ -29,7 +29,7 @@ namespace text = open_text;
 using text::T;
 }  // namespace
 
-// --- Loading and exit --------------------------------------------------------
+// --- Loading ------------------------------------------------------------------
 
 void TOpen::LoadRecord()
 {

@@ -241,8 +241,9 @@ void Raster::Polygon(const std::vector<Point>& points)
 
 PixelRaster::PixelRaster(int width, int height, uint32_t fill)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill)
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_))  // zeros, as memset writes them
 {
+    if (fill != 0) std::fill(pixels_.begin(), pixels_.end(), fill);
 }
 
 TColor PixelRaster::Pixel(int x, int y) const
