@@ -112,8 +112,10 @@ private:
 };
 
 // A raster over pixels of its own: lines and rectangles only (it draws no
-// texts, ellipses or polygon fills, and its texts measure 0).
-class PixelRaster : public Raster {
+// texts, ellipses or polygon fills, and its texts measure 0). A cache line
+// to itself: the layers of DrawSeries are drawn on side by side, each pen
+// written by its own thread.
+class alignas(64) PixelRaster : public Raster {
 public:
     // width × height pixels (at least 1 × 1) of the given value.
     PixelRaster(int width, int height, uint32_t fill = 0xFFFFFFFFu);
