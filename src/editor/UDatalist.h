@@ -6,7 +6,6 @@
 #include "editor/EditorState.h"
 
 #include <QWidget>
-#include <functional>
 #include <utility>
 #include <vector>
 
