@@ -824,6 +824,41 @@ TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)
     EXPECT_EQ(data.ValueText(2, 11), "11");
 }
 
+// The history window with the current point before the newest entry: the
+// newest row is chosen by a click and by the keyboard, as any other.
+TEST_F(DataListTest, TheNewestHistoryRowCanBeChosenFromAnEarlierPoint)
+{
+    LoadSimple(3, 20);
+    for (const char* typed : {"7", "8", "9"}) list.Session().Type(2, 5, typed);
+    list.HistoryClick();
+    THistoryWindow& window = list.HistoryWindow();
+    QTableView& listing = *window.Listing;
+    const auto clickRow = [&](int row) {
+        const QRect at = listing.visualRect(listing.model()->index(row, 1));
+        ASSERT_FALSE(at.isEmpty()) << row;
+        QTest::mouseClick(listing.viewport(), Qt::LeftButton, {}, at.center());
+    };
+    const std::function<void()> choices[] = {
+        [&] { clickRow(3); },
+        [&] {
+            listing.setFocus();
+            for (int i = 0; i < 3; ++i) QTest::keyClick(&listing, Qt::Key_Down);
+            QTest::keyClick(&listing, Qt::Key_Return);
+        },
+    };
+    for (const auto& choose : choices) {
+        list.UndoClick();
+        list.UndoClick();
+        ASSERT_EQ(list.Session().Position(), 1);
+        clickRow(1);  // the row of the current point: nothing happens
+        ASSERT_EQ(list.Session().Position(), 1);
+        choose();
+        EXPECT_EQ(list.Session().Position(), 3);
+        EXPECT_EQ(data.ValueText(2, 5), "9");
+        EXPECT_EQ(window.RowTexts(3)[0], "▶");
+    }
+}
+
 using SaveTest = ProgramTest;
 
 TEST_F(SaveTest, CancelWritesNothingAndKeepsTheFlags)
