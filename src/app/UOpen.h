@@ -114,6 +114,8 @@ public:
     QAction* ZeroCentredItem;
     QAction* DataRangeItem;
     QAction* WholeViewItem;
+    // "データ表" (Ctrl+T): the data table window shown again.
+    QAction* DataTableItem;
 
     // State.
     QString StartupDirectory;
@@ -143,6 +145,8 @@ public:
     THelp* HelpWindow() const { return help_; }
     // Shows the data table window; the first time beside this one.
     void ShowDataList();
+    // "データ表": the data table window shown, in front.
+    void DataTableItemClick();
     // The controls' right edge in the client area: kept in sight.
     static constexpr int kControlsRight = 254;
     // False when the user cancelled the drawing at its progress box.

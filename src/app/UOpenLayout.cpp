@@ -119,6 +119,12 @@ void TOpen::BuildMenu()
     connect(DataRangeItem, &QAction::triggered, this,
             [this] { Guard(this, [&] { SetScaleMode(ScaleMode::DataRange); }); });
     Bind(WholeViewItem, &QAction::triggered, this, &TOpen::WholeView);
+    ViewMenu->addSeparator();
+    DataTableItem = ViewMenu->addAction(T(text::kMenuDataTable));
+    DataTableItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    DataTableItem->setShortcutContext(Qt::ApplicationShortcut);
+    DataTableItem->setEnabled(false);  // until a record is loaded
+    Bind(DataTableItem, &QAction::triggered, this, &TOpen::DataTableItemClick);
     N6 = menuBar()->addMenu(T(text::kMenuHelp));
     N7 = N6->addAction(T(text::kMenuHowTo));
     N7->setShortcut(QKeySequence(Qt::Key_F1));

@@ -81,6 +81,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     ShowDataList();
     Panel1->setEnabled(true);
     Button3->setEnabled(true);
+    DataTableItem->setEnabled(true);
     UpDown1->SetRange(UpDown1->Min(), data.ChannelCount());
     UpDown2->SetRange(UpDown2->Min(), data.ChannelCount());
     StepWindow.Reset(data.DataCount());
@@ -132,6 +133,13 @@ void TOpen::ShowDataList()
     const QRect graph(MyGraph1->mapToGlobal(QPoint(0, 0)), MyGraph1->size());
     const int narrowest = FrameSize(this, QSize(TDataList::kMinimumClientWidth, 0)).width();
     ShowBeside(w_.DataList, this, controls, graph, narrowest);
+}
+
+void TOpen::DataTableItemClick()
+{
+    ShowDataList();
+    w_.DataList->raise();
+    w_.DataList->activateWindow();
 }
 
 void TOpen::ShowDataCount()
