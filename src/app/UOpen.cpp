@@ -129,10 +129,10 @@ void TOpen::ShowChanges()
 
 void TOpen::Marked(TMark mark)
 {
-    // The exit button goes off with every correction and on with a save,
-    // or when the history comes back to what the file holds.
+    // The exit button goes off with every correction and on with a save, a
+    // load, or when the history comes back to what the file holds.
     if (mark == TMark::Correction) Button2->setEnabled(false);
-    if (mark == TMark::Saved || mark == TMark::BackToClean) Button2->setEnabled(true);
+    if (mark == TMark::Saved || mark == TMark::BackToClean || mark == TMark::Loaded) Button2->setEnabled(true);
 }
 
 void TOpen::PickChanged(TPickEvent event)

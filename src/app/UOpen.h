@@ -270,6 +270,8 @@ private:
     int drawingScopes_ = 0;
     ScaleMode scaleMode_ = ScaleMode::ZeroCentred;
     TGraphView view_;
+    // The graph's scales and titles as laid out: what a load shows again.
+    GraphModel laidOutGraph_;
     DrawnWindow drawn_;
     bool keepView_ = false;
     // What the session's notices since the last drawing ask of the graph.

@@ -155,6 +155,7 @@ void TOpen::BuildControls(QWidget* client)
     MyGraph1->OriginY = 420;
     MyGraph1->VValueX = 5;
     MyGraph1->VValueY = 10;
+    laidOutGraph_ = *MyGraph1;
     Image2 = Place<TPicture>(client, 416, 200, 153, 40, LogoPicture());
     Image2->raise();
     Image1 = Place<TPicture>(client, 11, 419, 240, 24, QImage());

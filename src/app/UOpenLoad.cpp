@@ -90,8 +90,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     w_.SimuDel->RecordLoaded();
     w_.Spikes->RecordLoaded();
     BtnEraise->setEnabled(true);
+    // The graph as before the first load: no titles, scales or view of the last record.
     view_.Reset();
-    MyGraph1->ViewX = MyGraph1->ViewY = {};
+    static_cast<GraphModel&>(*MyGraph1) = laidOutGraph_;
+    Label18->SetText("");
     MyGraph1->Clear(kWhite);
     MyGraph1->DrawWaku();
     Image2->show();

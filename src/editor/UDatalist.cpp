@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <algorithm>
 
@@ -282,6 +283,13 @@ void TDataList::AfterChange(const TChange& change)
     } else if (change.cause == TChange::Cause::Loaded) {
         // As a string grid's: the first data cell, placed without a click.
         if (n > 0 && data_.ChannelCount() > 0) PlaceCurrent(1, 1);
+        // Range picking, its prompt and its range were the last record's.
+        CheckBox1->setChecked(false);
+        CheckBox2->setChecked(false);
+        State.pickStage = 0;
+        Button9->setEnabled(false);
+        const QSignalBlocker quiet(Edit3);  // no jump: the first cell is current
+        for (QLineEdit* box : {Edit1, Edit2, Edit3}) box->setText("1");
     } else if (rows.kind != TRowChange::Kind::None) {
         // The current cell stays on its sample, or on the one that moved
         // into its place.

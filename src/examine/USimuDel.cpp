@@ -203,6 +203,7 @@ void TSimuDel::RecordLoaded()
     UpDown1->SetPosition(UpDown1->Position());
     ShowJudgingName();
     Label9->SetText(QString::number(session_.Data().DataCount()));
+    Label7->SetText("0");
     ClearList();
 }
 

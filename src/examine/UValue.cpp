@@ -110,8 +110,11 @@ void TValue::PickChanged(TPickEvent event)
         Button2->setEnabled(false);
         break;
     case TPickEvent::Loaded:
-        showing_ = false;  // the texts stay; they are the old record's
+        // Nothing of the last record stays: empty and closed, as before the first pick.
+        for (TLabel* label : {Label9, Label10, Label4, Label5, Label2, Label1, Label6, Label7, Label8}) label->SetText("");
+        showing_ = false;
         Button2->setEnabled(false);
+        hide();
         break;
     case TPickEvent::Missed:
     case TPickEvent::Disarmed: Button2->setEnabled(false); break;
