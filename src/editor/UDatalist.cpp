@@ -186,7 +186,13 @@ void TDataList::BuildControls(QWidget* client)
     Bind(Button7, &QPushButton::clicked, this, &TDataList::Button7Click);
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
     Bind(SpikesButton, &QPushButton::clicked, this, &TDataList::SpikesClick);
-    Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
+    // A number the program writes (a listing's row) moves the table at
+    // once; one typed moves it when typing ends (Qt says so only after an
+    // edit), as one click.
+    connect(Edit3, &QLineEdit::textChanged, this, [this] {
+        if (!Edit3->isModified()) Guard(this, [this] { Edit3Change(); });
+    });
+    Bind(Edit3, &QLineEdit::editingFinished, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
     Bind(N1, &QAction::triggered, this, &TDataList::N1Click);

@@ -74,11 +74,57 @@ TEST_F(DataListTest, JumpMovesTheCurrentRowAndCountsAsAClick)
     list.Edit1->setText("2");
     list.Edit3->setText(" 7");
     EXPECT_EQ(list.Edit1->text(), "2");
-    // Typing digits jumps at every change: 1, then 12.
+    // The program's own writes (a listing's row) jump at once, each of them.
     list.Edit3->setText("1");
     list.Edit3->setText("12");
     EXPECT_EQ(list.CurrentData(), 12);
     EXPECT_EQ(list.Edit2->text(), "12");
+}
+
+// Mend: typing into the jump box counted every keystroke as a click (typing
+// 1667 with range picking on made the range 166 ～ 1667). A typed number
+// counts once, when typing ends: Enter, or the focus leaving the box.
+TEST_F(DataListTest, ATypedDataNumberCountsOnceWhenTypingEnds)
+{
+    LoadSimple(3, 2000);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.CheckBox2->click();  // range picking for a constant
+    const struct {
+        const char* typed;
+        std::function<void()> end;
+        const char* range;  // Edit1-Edit2 after the end
+        const char* prompt;
+    } cases[] = {
+        {"1667", [&] { QTest::keyClick(list.Edit3, Qt::Key_Return); }, "1667-1", "加算する範囲の最後のデータをクリックする"},
+        {"1700", [&] { list.StringGrid1->setFocus(); }, "1667-1700", "「定数加算」ボタンを押す"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString range = list.Edit1->text() + "-" + list.Edit2->text();
+        const QString prompt = list.Label8->text();
+        list.Edit3->setFocus();
+        list.Edit3->selectAll();
+        QTest::keyClicks(list.Edit3, c.typed);
+        EXPECT_EQ(list.Edit1->text() + "-" + list.Edit2->text(), range);  // no click while typing
+        EXPECT_EQ(list.Label8->text(), prompt);
+        c.end();
+        EXPECT_EQ(list.Edit1->text() + "-" + list.Edit2->text(), c.range);
+        EXPECT_EQ(list.Label8->text(), c.prompt);
+        EXPECT_EQ(list.CurrentData(), QString(c.typed).toInt());
+    }
+    // The table's own arrow keys still count at each move.
+    QTest::keyClick(list.StringGrid1, Qt::Key_Down);
+    EXPECT_EQ(list.Edit1->text(), "1701");
+    QTest::keyClick(list.StringGrid1, Qt::Key_Down);
+    EXPECT_EQ(list.Edit2->text(), "1702");
+    // Passing through the box, with nothing typed since, is no click.
+    list.Edit3->setFocus();
+    list.StringGrid1->setFocus();
+    EXPECT_EQ(list.CurrentData(), 1702);
+    EXPECT_EQ(list.Label8->text(), "「定数加算」ボタンを押す");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 // A jump shows the row whole with its neighbours, wherever the view was;
