@@ -194,6 +194,9 @@ public:
     // False, after a warning, for a step below 1: paging with it would
     // leave the record.
     bool StepUsable(int step);
+    // The whole number in a box of the window to draw; false, after a
+    // warning that names the box (name) and its text, when it holds none.
+    bool BoxValue(const QLineEdit* box, const char* name, int& value);
     // The help page's path: the start-up directory and help/trevalon_readme.htm.
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.

@@ -34,6 +34,17 @@ bool TOpen::StepUsable(int step)
     return false;
 }
 
+bool TOpen::BoxValue(const QLineEdit* box, const char* name, int& value)
+{
+    try {
+        value = BoxInteger(box);
+        return true;
+    } catch (const ConversionError&) {
+        Dialogs().Warning(this, T(text::kBoxNotInteger).arg(T(name), box->text()), T(text::kWindowError));
+        return false;
+    }
+}
+
 TOpen::DrawingScope::DrawingScope(TOpen& open) : open_(open)
 {
     if (open_.drawingScopes_++ > 0) return;
@@ -76,18 +87,28 @@ void TOpen::RestoreDrawing()
 void TOpen::Button3Click()
 {
     DrawingScope scope(*this);
-    const int step = BoxInteger(Edit4);
-    // A window outside the record is never read: refuse a step or a first
-    // data number below 1 before anything is drawn.
-    if (!StepUsable(step)) return;
+    // A window that cannot be drawn is said, box by box, before anything
+    // is drawn: the graph stays as it was. One outside the record is never
+    // read.
+    int step = 0, first = 0, last = 0;
+    if (!BoxValue(Edit4, text::kStepBox, step) || !StepUsable(step)) return;
     Step = step;
-    try {
-        if (StrictInteger(ToSjisLenient(Edit2->text())) < 1) {
-            Dialogs().Warning(this, T(text::kFirstBelowOne), T(text::kWindowError));
+    if (!BoxValue(Edit2, text::kFirstBox, first)) return;
+    if (first < 1) {
+        Dialogs().Warning(this, T(text::kFirstBelowOne), T(text::kWindowError));
+        return;
+    }
+    if (!BoxValue(Edit3, text::kLastBox, last)) return;
+    if (const int n = w_.Data->DataCount(); w_.Data->Loaded()) {
+        // A last data beyond the record is cut to it when drawn.
+        if (first > n) {
+            Dialogs().Warning(this, T(text::kFirstBeyond).arg(first).arg(n), T(text::kWindowError));
             return;
         }
-    } catch (const ConversionError&) {
-        // Reported where the box is read in its turn.
+        if (first > last) {
+            Dialogs().Warning(this, T(text::kFirstAfterLast).arg(first).arg(last), T(text::kWindowError));
+            return;
+        }
     }
     StepWindow.commonChannel = UpDown2->Position();
     MyGraph1->Clear(kWhite);
@@ -103,9 +124,9 @@ void TOpen::Button3Click()
         Beep();
         next = 1;
     }
-    const int64_t last = std::min<int64_t>(next + Step - 1, n);
+    const int64_t nextLast = std::min<int64_t>(next + Step - 1, n);
     SetBoxInteger(Edit2, static_cast<int>(next));
-    SetBoxInteger(Edit3, static_cast<int>(last));
+    SetBoxInteger(Edit3, static_cast<int>(nextLast));
     Image2->hide();
 }
 
@@ -197,10 +218,13 @@ void TOpen::Redisplay()
     DrawingScope scope(*this);
     // Typed numbers: the window is worked out in 64 bits; what is written
     // back lies between 1 and N (or the start when that is above N).
-    int64_t s = BoxInteger(Edit2);
-    const int64_t t = BoxInteger(Edit4);
-    BoxInteger(Edit3);  // must hold a whole number; its value is not used
-    if (!StepUsable(static_cast<int>(t))) return;
+    int first = 0, step = 0, last = 0;
+    // The last must hold a whole number; its value is not used.
+    if (!BoxValue(Edit2, text::kFirstBox, first) || !BoxValue(Edit4, text::kStepBox, step) ||
+        !BoxValue(Edit3, text::kLastBox, last) || !StepUsable(step))
+        return;
+    int64_t s = first;
+    const int64_t t = step;
     s -= t;
     if (s <= 0) s = 1;
     int64_t e = s + t - 1;
@@ -225,10 +249,11 @@ void TOpen::Refresh()
 void TOpen::Button5Click()
 {
     DrawingScope scope(*this);
-    const int first = BoxInteger(Edit2);
-    const int step = BoxInteger(Edit4);
-    BoxInteger(Edit3);  // must hold a whole number; its value is not used
-    if (!StepUsable(step)) return;
+    int first = 0, step = 0, last = 0;
+    // The last must hold a whole number; its value is not used.
+    if (!BoxValue(Edit2, text::kFirstBox, first) || !BoxValue(Edit4, text::kStepBox, step) ||
+        !BoxValue(Edit3, text::kLastBox, last) || !StepUsable(step))
+        return;
     // In 64 bits: twice a typed step overflows int.
     int64_t s = int64_t{first} - 2 * int64_t{step};
     if (s <= 0) {

@@ -74,6 +74,13 @@ inline constexpr char kReadAtHeader[] = "ヘッダ %1 行目";
 inline constexpr char kWindowError[] = "表示範囲エラー";
 inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";
 inline constexpr char kFirstBelowOne[] = "表示開始データ番号には1以上の整数を指定してください";
+// The boxes by name, and why a window of them cannot be drawn.
+inline constexpr char kFirstBox[] = "表示開始データ番号";
+inline constexpr char kLastBox[] = "表示終了データ番号";
+inline constexpr char kStepBox[] = "ステップ";
+inline constexpr char kBoxNotInteger[] = "%1 '%2' は整数ではありません．";
+inline constexpr char kFirstBeyond[] = "表示開始データ番号 %1 がデータ数 %2 を超えているため，表示できません．";
+inline constexpr char kFirstAfterLast[] = "表示開始データ番号 %1 が表示終了データ番号 %2 より大きいため，表示できません．";
 // Point picking.
 inline constexpr char kPickNeedsChannel[] = "クリック点のデータを表示するには，チャンネルを指定しなければなりません";
 inline constexpr char kPickCaption[] = "チャンネル指定エラー";
