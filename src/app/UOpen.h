@@ -66,7 +66,8 @@ public:
     QPushButton* Button2;
     TLabel* Label19;
     // What the reader did to the record's lines (fields dropped or filled,
-    // CRs removed, bytes after a byte 26), in one line; empty when nothing.
+    // CRs removed, bytes after a byte 26) and "文字コード: UTF-8" for such
+    // a record, in one line; empty when nothing.
     TLabel* ReadNote;
     static constexpr int kReadNoteWidth = 584;
     // On Panel1.
@@ -201,8 +202,9 @@ public:
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.
     void ShowDataCount();
-    // What the last load's reader did, into ReadNote.
-    void ShowReadReport(const TReadReport& report);
+    // What the last load's reader did, and a record read as UTF-8 said so,
+    // into ReadNote.
+    void ShowReadReport(const TReadReport& report, TextEncoding encoding);
     // The numbers of the window drawn last.
     const WindowNumbers& Numbers() const { return numbers_; }
 

@@ -77,7 +77,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     w_.DataList->Label2->SetText(channels);
     Label6->SetText(channels);
     ShowDataCount();
-    ShowReadReport(opened.report);
+    ShowReadReport(opened.report, data.Encoding());
     ShowDataList();
     Panel1->setEnabled(true);
     Button3->setEnabled(true);
@@ -105,7 +105,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     return true;
 }
 
-void TOpen::ShowReadReport(const TReadReport& report)
+void TOpen::ShowReadReport(const TReadReport& report, TextEncoding encoding)
 {
     // Where in the record a line is: a data number, or a header line.
     const auto where = [](uint64_t line) {
@@ -120,7 +120,10 @@ void TOpen::ShowReadReport(const TReadReport& report)
     tally(text::kReadShortLines, report.shortLines);
     tally(text::kReadInnerCrs, report.innerCrs);
     if (report.endLine > 0) said << T(text::kReadAfterEnd).arg(report.bytesAfterEnd).arg(where(report.endLine));
-    const QString line = said.isEmpty() ? QString() : T(text::kReadReport) + said.join(T(text::kReadJoin));
+    QStringList parts;
+    if (encoding == TextEncoding::Utf8) parts << T(text::kReadUtf8);  // Shift-JIS, the usual, goes unsaid
+    if (!said.isEmpty()) parts << T(text::kReadReport) + said.join(T(text::kReadJoin));
+    const QString line = parts.join(T(text::kReadNoteJoin));
     // One line beside the credit; the whole of it on the pointer.
     ReadNote->SetText(ReadNote->fontMetrics().elidedText(line, Qt::ElideRight, kReadNoteWidth));
     ReadNote->setToolTip(line);

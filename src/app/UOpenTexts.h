@@ -64,6 +64,8 @@ inline constexpr char kDrawing[] = "グラフを描いています…";
 inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
 // What the reader did beside taking the lines, after a load.
 inline constexpr char kReadReport[] = "読み込み時の処理：";
+inline constexpr char kReadUtf8[] = "文字コード: UTF-8";
+inline constexpr char kReadNoteJoin[] = "　";
 inline constexpr char kReadJoin[] = "，";
 inline constexpr char kReadLongLines[] = "余分な列を無視 %1 行（%2～）";
 inline constexpr char kReadShortLines[] = "不足する列を補完 %1 行（%2～）";

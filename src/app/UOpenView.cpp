@@ -93,8 +93,7 @@ QString TOpen::HoverText(int x, int y) const
     if (d < 1 || d > data.DataCount()) return {};
     auto reading = [&](int channel) {
         const TChannelHeader& h = data.Header(channel);
-        return ChannelReading{FromSjis(h.nameText).toStdString(), FromSjis(data.ValueText(channel, d)).toStdString(),
-                              FromSjis(h.unitText).toStdString()};
+        return ChannelReading{data.ToUtf8(h.nameText), data.ToUtf8(data.ValueText(channel, d)), data.ToUtf8(h.unitText)};
     };
     return QString::fromStdString(SampleReadout(d, reading(sw.commonChannel), reading(sw.lastChannel)));
 }

@@ -13,9 +13,10 @@ namespace trevalon {
 namespace {
 
 // "name [unit]" of a channel, for an axis title.
-std::string AxisTitle(const TChannelHeader& h)
+std::string AxisTitle(const TMeasureSet& data, int channel)
 {
-    return SjisToUtf8Lenient(h.nameText) + " [" + SjisToUtf8Lenient(h.unitText) + "]";
+    const TChannelHeader& h = data.Header(channel);
+    return data.ToUtf8(h.nameText) + " [" + data.ToUtf8(h.unitText) + "]";
 }
 
 // The scale of one axis for a column: zero-centred, or fitted to the
@@ -113,7 +114,7 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
     ZeroCentredScale(graph, true, y.largest, count > 0);
     fit(y, graph.SValueY, graph.VValueY, graph.NGridY);
     graph.ViewY = viewOf(graph.SValueY, graph.VValueY, graph.NGridY, true);
-    graph.TitleY = AxisTitle(data.Header(plan.common));
+    graph.TitleY = AxisTitle(data, plan.common);
     graph.DrawWaku(canvas, error);
 
     // The series drawn: the plotted channels before the first one whose
@@ -140,7 +141,7 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
     }
     // One channel has its own frame, with its scale and title.
     if (plan.firstChannel == plan.lastChannel && !series.empty()) {
-        graph.TitleX = AxisTitle(data.Header(plotted.front()));
+        graph.TitleX = AxisTitle(data, plotted.front());
         graph.DrawWaku(canvas, error);
     }
     const GraphModel model = graph;

@@ -4,6 +4,7 @@
 
 #include "Color.h"
 #include "RowStore.h"
+#include "ShiftJis.h"
 
 #include <array>
 #include <cstdint>
@@ -134,8 +135,8 @@ public:
     }
     void SetHeaderRow(int row, std::vector<std::string> fields);
 
-    // Takes the record content (channels, headers, table) of other; the file
-    // name, the flags and the colours stay.
+    // Takes the record content (channels, headers, table, encoding) of
+    // other; the file name, the flags and the colours stay.
     void TakeRecord(TMeasureSet&& other);
 
     static std::string NumberText(int k) { return "   " + std::to_string(k); }
@@ -150,6 +151,11 @@ public:
     void SetLoaded(bool on) { loaded_ = on; }
     bool Modified() const { return modified_; }
     void SetModified(bool on) { modified_ = on; }
+    // How the record's texts are written (the reader's finding); a text of
+    // the record as UTF-8, to show it.
+    TextEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
+    std::string ToUtf8(std::string_view text) const { return RecordTextToUtf8(encoding_, text); }
 
     // Grows with every change of the channels, the headers or the table, so
     // a reader can tell whether numbers it derived are still current.
@@ -163,6 +169,7 @@ private:
     std::string fileName_;
     bool loaded_ = false;
     bool modified_ = false;
+    TextEncoding encoding_ = TextEncoding::ShiftJis;
     uint64_t revision_ = 0;
 };
 

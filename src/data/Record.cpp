@@ -134,12 +134,20 @@ private:
         rows_.AppendRef(p, len);
     }
 
+    // The encoding is decided here, from the four header lines alone: a
+    // few bytes, whatever the size of the file.
     void FillHeaders()
     {
-        for (int c = 1; c <= set_.ChannelCount(); ++c) {
-            set_.Header(c).Fill(rows_.Field(0, c - 1), rows_.Field(1, c - 1), rows_.Field(2, c - 1),
-                                rows_.Field(3, c - 1));
-        }
+        std::string scratch[TMeasureSet::kHeaderRows];
+        std::vector<std::string_view> lines;
+        for (int row = 0; row < TMeasureSet::kHeaderRows; ++row) lines.push_back(rows_.Row(row, scratch[row]));
+        const TextEncoding encoding = EncodingOfHeader(lines);
+        set_.SetEncoding(encoding);
+        // Each text cut at a whole character of its encoding (the header
+        // record then keeps it as it is).
+        const auto fit = [&](int row, int c, size_t slot) { return FitText(encoding, rows_.Field(row, c - 1), slot - 1); };
+        for (int c = 1; c <= set_.ChannelCount(); ++c)
+            set_.Header(c).Fill(fit(0, c, kTextSlot), fit(1, c, kTextSlot), fit(2, c, kTextSlot), fit(3, c, kUnitSlot));
     }
 
     [[noreturn]] void TooManyChannels(uint64_t fields, bool exact) const

@@ -49,6 +49,25 @@ size_t Utf8Length(unsigned char lead)
     return 1;
 }
 
+// The length of the well-formed UTF-8 character at text[i], 0 when none
+// starts there.
+size_t Utf8CharAt(std::string_view text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    const size_t n = Utf8Length(lead);
+    if (n == 1 || i + n > text.size()) return 0;
+    unsigned cp = lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) >> 6) != 2) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
 }  // namespace
 
 std::string SjisToUtf8Lenient(std::string_view sjis)
@@ -102,6 +121,63 @@ std::string_view FitSjis(std::string_view text, size_t maxBytes)
     size_t i = 0;
     while (i < maxBytes) {
         const size_t width = IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + width > maxBytes) break;
+        i += width;
+    }
+    return text.substr(0, i);
+}
+
+bool IsUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8CharAt(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+TextEncoding EncodingOfHeader(const std::vector<std::string_view>& lines)
+{
+    if (!lines.empty() && lines.front().substr(0, 3) == "\xEF\xBB\xBF") return TextEncoding::Utf8;
+    bool wide = false;
+    for (const std::string_view line : lines) {
+        if (!IsUtf8(line)) return TextEncoding::ShiftJis;
+        wide = wide || std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+    return wide ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+}
+
+std::string RecordTextToUtf8(TextEncoding encoding, std::string_view text)
+{
+    if (encoding == TextEncoding::ShiftJis) return SjisToUtf8Lenient(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8CharAt(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string Utf8ToRecordText(TextEncoding encoding, std::string_view utf8)
+{
+    return encoding == TextEncoding::ShiftJis ? Utf8ToSjis(utf8) : std::string(utf8);
+}
+
+std::string_view FitText(TextEncoding encoding, std::string_view text, size_t maxBytes)
+{
+    if (encoding == TextEncoding::ShiftJis) return FitSjis(text, maxBytes);
+    if (text.size() <= maxBytes) return text;
+    size_t i = 0;
+    while (i < maxBytes) {
+        const size_t width = std::max<size_t>(Utf8CharAt(text, i), 1);
         if (i + width > maxBytes) break;
         i += width;
     }

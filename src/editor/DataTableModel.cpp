@@ -9,10 +9,11 @@
 
 namespace trevalon {
 
-QString CellDisplay(std::string_view sjis)
+QString CellDisplay(std::string_view text, TextEncoding encoding)
 {
-    const bool ascii = std::all_of(sjis.begin(), sjis.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? QString::fromLatin1(sjis.data(), static_cast<qsizetype>(sjis.size())) : FromSjis(sjis);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))
+                 : QString::fromStdString(RecordTextToUtf8(encoding, text));
 }
 
 DataTableModel::DataTableModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
@@ -79,7 +80,7 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.row() >= data_.DataCount() || index.column() >= data_.ChannelCount()) return {};
-    return CellDisplay(data_.ValueText(index.column() + 1, index.row() + 1));
+    return CellDisplay(data_.ValueText(index.column() + 1, index.row() + 1), data_.Encoding());
 }
 
 QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -89,7 +90,7 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
     QString lines;
     for (int row = 0; row < TMeasureSet::kHeaderRows; ++row) {
         if (row > 0) lines += '\n';
-        lines += CellDisplay(data_.Cell(section + 1, row));
+        lines += CellDisplay(data_.Cell(section + 1, row), data_.Encoding());
     }
     return lines;
 }

@@ -6,6 +6,7 @@
 // its views (a load as a reset, deleted rows as removed, rows put back as
 // inserted, new texts as changed data, a change that failed as a reset).
 
+#include "data/ShiftJis.h"
 #include "editor/EditSession.h"
 
 #include <QAbstractTableModel>
@@ -70,7 +71,8 @@ protected:
 // Paints the fixed cells' colour and grid lines over rect, split into rows.
 void PaintFixedCells(QPainter& painter, const QRect& rect, int rows);
 
-// Display text of Shift-JIS cell bytes (plain ASCII without a converter).
-QString CellDisplay(std::string_view sjis);
+// Display text of cell bytes in the record's encoding (plain ASCII without
+// a converter).
+QString CellDisplay(std::string_view text, TextEncoding encoding = TextEncoding::ShiftJis);
 
 }  // namespace trevalon

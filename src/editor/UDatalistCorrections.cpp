@@ -34,20 +34,21 @@ void TDataList::MarkModified() { session_.MarkModified(); }
 
 bool TDataList::CellTyped(int channel, int data, const QString& typed)
 {
-    std::string sjis;
+    // In the record's own encoding.
+    std::string bytes;
     try {
-        sjis = Utf8ToSjis(typed.toStdString());
+        bytes = Utf8ToRecordText(data_.Encoding(), typed.toStdString());
     } catch (const EncodingError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kCellCaption));
         return false;
     }
-    if (const std::string problem = CellTextProblem(sjis); !problem.empty()) {
+    if (const std::string problem = CellTextProblem(bytes); !problem.empty()) {
         Dialogs().Warning(this, QString::fromStdString(problem), T(text::kCellCaption));
         return false;
     }
     // Leaving or loading asks first; the status text and the exit button
     // belong to the corrections.
-    session_.Type(channel, data, sjis);
+    session_.Type(channel, data, bytes);
     return true;
 }
 

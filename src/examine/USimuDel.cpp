@@ -61,7 +61,7 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 // shows one empty row.
 class DeletionListModel : public QAbstractTableModel {
 public:
-    explicit DeletionListModel(QObject* parent) : QAbstractTableModel(parent) {}
+    DeletionListModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
 
     const DeletionList& List() const { return list_; }
     void Show(DeletionList list)
@@ -88,12 +88,13 @@ public:
         const DeletionEntry entry = list_[index.row()];
         switch (index.column()) {
         case 0: return QString::fromStdString(DataNumberText(entry.data));
-        case 1: return CellDisplay(entry.value);
+        case 1: return CellDisplay(entry.value, data_.Encoding());
         default: return QString::fromStdString(RunNumberText(entry.run));
         }
     }
 
 private:
+    const TMeasureSet& data_;
     DeletionList list_;
 };
 
@@ -143,7 +144,7 @@ void TSimuDel::BuildControls()
     Label5 = PlaceLabel(this, 228, 40, T(text::kDataNumber));
     Label6 = PlaceLabel(this, 320, 40, T(text::kValue));
     Label8 = PlaceLabel(this, 382 + kWider, 40, T(text::kRunNumber));
-    listing_ = new DeletionListModel(this);
+    listing_ = new DeletionListModel(session_.Data(), this);
     StringGrid1 = Place<QTableView>(this, 224, 56, 236 + kWider, 196);
     StringGrid1->setModel(listing_);
     SetUpListing(StringGrid1);
@@ -184,7 +185,8 @@ void TSimuDel::ShowListing(DeletionList list) { listing_->Show(std::move(list));
 void TSimuDel::ShowJudgingName()
 {
     const int c = UpDown1->Position();
-    Label2->SetText(c >= 1 && c <= session_.Data().ChannelCount() ? FromSjis(session_.Data().Header(c).nameText) : QString());
+    const TMeasureSet& data = session_.Data();
+    Label2->SetText(c >= 1 && c <= data.ChannelCount() ? QString::fromStdString(data.ToUtf8(data.Header(c).nameText)) : QString());
 }
 
 void TSimuDel::Open()

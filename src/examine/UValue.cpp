@@ -54,7 +54,7 @@ QString ValueWithUnit(float v, const QString& unit) { return QString::asprintf("
 // A header text of channel ch, or nothing for channel 0 (none).
 QString HeaderText(const TMeasureSet& data, int ch, std::string TChannelHeader::*field)
 {
-    return ch ? FromSjis(data.Header(ch).*field) : QString();
+    return ch ? QString::fromStdString(data.ToUtf8(data.Header(ch).*field)) : QString();
 }
 
 }  // namespace
