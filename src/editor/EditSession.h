@@ -228,6 +228,8 @@ public:
     int HistorySize() const { return history_.Size(); }
     int Position() const { return history_.Position(); }
     THistoryInfo Entry(int i) const { return history_.Entry(i).Info(); }
+    // Entry i itself, for whoever reads what it wrote (the change marks).
+    const THistoryEntry& HistoryEntry(int i) const { return history_.Entry(i); }
     // The operation of entry i (sealed), and those of the entries the bound
     // dropped.
     const std::string& EntryOp(int i) const { return history_.Entry(i).Op(); }
