@@ -345,14 +345,14 @@ void ExpectAsPlain(const TChangeMarks& marks, const TMeasureSet& set, const Plai
     }
 }
 
-class ManyChangesTest : public ::testing::TestWithParam<int> {};
+// Channels and data.
+class ManyChangesTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 // Blocks of counts, both words of a channel set, a one-channel record (no
 // counts); values written, written back, rows deleted and brought back.
 TEST_P(ManyChangesTest, CountsPlacesAndSummariesAreThePlainOnes)
 {
-    const int channels = GetParam();
-    const int rows = 1300;  // three blocks of counts, the last one short
+    const auto [channels, rows] = GetParam();
     test::TempDir dir;
     TMeasureSet data;
     TEditSession session(data);
@@ -372,8 +372,11 @@ TEST_P(ManyChangesTest, CountsPlacesAndSummariesAreThePlainOnes)
         const int c = 1 + next(channels), k = 1 + next(data.DataCount());  // empty texts: none in channel 1, interpolated below
         session.Type(c, k, i % 7 == 0 && c != 1 ? "" : std::to_string(next(1000)) + ".5");
     }
-    session.Type(channels, 1, "-1e6");  // the largest change of the last channel
-    session.Type(channels, 2, "1e6");   // and one as large: the first stays
+    // The largest change of the last channel, and one as large further on
+    // (on another thread where there are many data): the first stays.
+    const auto plus = [&](int k) { return std::to_string(k * 0.5 + channels + 1e6); };
+    session.Type(channels, 2, plus(2));
+    session.Type(channels, rows - 1, plus(rows - 1));
     ExpectAsPlain(marks, data, plain);
     session.Type(1, 600, "1");
     session.Type(1, 900, "2");
@@ -394,7 +397,9 @@ TEST_P(ManyChangesTest, CountsPlacesAndSummariesAreThePlainOnes)
     ExpectAsPlain(marks, data, plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, ManyChangesTest, ::testing::Values(1, 3, 70, 100));
+// Three blocks of counts, the last one short; data for several threads.
+INSTANTIATE_TEST_SUITE_P(Channels, ManyChangesTest,
+                         ::testing::Values(std::pair{1, 1300}, std::pair{3, 9000}, std::pair{70, 1300}, std::pair{100, 1300}));
 
 }  // namespace
 }  // namespace trevalon
