@@ -9,7 +9,9 @@
 #include "data/Fields.h"
 #include "data/MeasureSet.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,37 @@ struct TCompareScratch {
     std::string loaded, now;
 };
 
+// ForEachDifferentField over the fields between the longest equal start
+// and the longest equal end only: a line changed in one place costs two
+// runs of comparing bytes. (Lines of different field counts are walked
+// whole.)
+template <typename F>
+void ForEachDifferentFieldBetween(std::string_view a, std::string_view b, F&& f)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same + 8 <= n && std::memcmp(a.data() + same, b.data() + same, 8) == 0) same += 8;
+    while (same < n && a[same] == b[same]) ++same;
+    if (same == a.size() && same == b.size()) return;
+    size_t tail = 0;  // equal bytes at the end, not reaching into the equal start
+    const size_t most = n - same;
+    while (tail + 8 <= most && std::memcmp(a.data() + a.size() - tail - 8, b.data() + b.size() - tail - 8, 8) == 0)
+        tail += 8;
+    while (tail < most && a[a.size() - tail - 1] == b[b.size() - tail - 1]) ++tail;
+    // Whole fields: from the start of the field where they part to the
+    // comma before the fields the end shares.
+    const size_t start = std::string_view(a.data(), same).rfind(',') + 1;  // 0 when there is none
+    const size_t comma = a.substr(a.size() - tail).find(',');
+    const size_t cut = comma == std::string_view::npos ? 0 : tail - comma;
+    const std::string_view x = a.substr(start, a.size() - cut - start), y = b.substr(start, b.size() - cut - start);
+    if (CountCommas(x.data(), x.size()) != CountCommas(y.data(), y.size())) {
+        ForEachDifferentField(a, b, f);  // not as many fields: each walked in turn
+        return;
+    }
+    const int skipped = static_cast<int>(CountCommas(a.data(), start));
+    ForEachDifferentField(x, y, [&](int c, std::string_view p, std::string_view q) { f(c + skipped, p, q); });
+}
+
 // Calls f(channel, before, after) for each value of data k (1..N) whose
 // text differs from the loaded one, channel by channel.
 template <typename F>
@@ -45,7 +78,7 @@ void ForEachChangedValue(const TMeasureSet& set, int k, TCompareScratch& scratch
     const int loaded = set.LoadedDataNumber(k);
     const int channels = set.ChannelCount();
     const std::string_view before = loaded ? set.LoadedDataLine(loaded, scratch.loaded) : EmptyRow(channels);
-    ForEachDifferentField(before, set.DataLine(k, scratch.now), [&](int c, std::string_view x, std::string_view y) {
+    ForEachDifferentFieldBetween(before, set.DataLine(k, scratch.now), [&](int c, std::string_view x, std::string_view y) {
         if (c <= channels) f(c, x, y);
     });
 }

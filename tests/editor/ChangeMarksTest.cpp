@@ -260,6 +260,64 @@ TEST_F(ChangeMarksTest, NextAndPreviousGoRowByRowAcrossChannelsAndWrap)
 }
 
 
+// --- One line against another ------------------------------------------------------------
+
+std::string Differing(std::string_view a, std::string_view b, bool between)
+{
+    std::string out;
+    auto note = [&](int c, std::string_view x, std::string_view y) {
+        out += std::to_string(c) + ":" + std::string(x) + ">" + std::string(y) + " ";
+    };
+    if (between) {
+        ForEachDifferentFieldBetween(a, b, note);
+    } else {
+        ForEachDifferentField(a, b, note);
+    }
+    return out;
+}
+
+TEST(ChangedFields, OnlyTheFieldsBetweenTheEqualStartAndEndAreCompared)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* differing;
+    } const cases[] = {
+        {"1,2,3", "1,2,3", ""},
+        {"1,2,3", "9,2,3", "1:1>9 "},
+        {"1,2,3", "1,2,9", "3:3>9 "},
+        {"2.00", "1000002.000000", "1:2.00>1000002.000000 "},  // the ends alike inside one field
+        {"a,bc,c", "a,c,c", "2:bc>c "},
+        {"x,1,11", "x,11,1", "2:1>11 3:11>1 "},  // the equal start and end would overlap
+        {"5,,7", "5,6,7", "2:>6 "},
+        {",,", ",x,", "2:>x "},
+        {"12,34,56,78", "12,3,4,56,78", "2:34>3 3:56>4 4:78>56 5:>78 "},  // not the same field count: as the plain walk
+        {"1.5,2.5,3.5", "1.5,2.50,3.5", "2:2.5>2.50 "},
+        {"10,20", "1,20", "1:10>1 "},
+        {"10,20", "10,2", "2:20>2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(Differing(c.a, c.b, true), c.differing);
+        EXPECT_EQ(Differing(c.a, c.b, false), c.differing);
+    }
+    // Lines of a few short fields from a small alphabet, every way round.
+    uint32_t seed = 3;
+    auto line = [&] {
+        std::string out;
+        for (int f = 0; f < 4; ++f) {
+            if (f) out += ',';
+            for (int n = 0, len = static_cast<int>((seed = seed * 1664525 + 1013904223) >> 30); n < len; ++n)
+                out += "01"[(seed = seed * 1664525 + 1013904223) >> 31];
+        }
+        return out;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = line(), b = line();
+        ASSERT_EQ(Differing(a, b, true), Differing(a, b, false)) << a << " / " << b;
+    }
+}
+
 // --- Many data and channels, against the plain comparison ------------------------------
 
 std::string GridText(int channels, int rows)
