@@ -289,6 +289,10 @@ TEST(ChangedFields, OnlyTheFieldsBetweenTheEqualStartAndEndAreCompared)
         {"2.00", "1000002.000000", "1:2.00>1000002.000000 "},  // the ends alike inside one field
         {"a,bc,c", "a,c,c", "2:bc>c "},
         {"x,1,11", "x,11,1", "2:1>11 3:11>1 "},  // the equal start and end would overlap
+        {"a,a", "a,aa", "2:a>aa "},
+        {"a,aa", "a,a", "2:aa>a "},
+        {"1,11", "1,111", "2:11>111 "},
+        {"b,a,b", "b,a,a,b", "3:b>a 4:>b "},
         {"5,,7", "5,6,7", "2:>6 "},
         {",,", ",x,", "2:>x "},
         {"12,34,56,78", "12,3,4,56,78", "2:34>3 3:56>4 4:78>56 5:>78 "},  // not the same field count: as the plain walk
