@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,19 @@ private:
 
 struct TCompareScratch {
     std::string loaded, now;
+};
+
+// What a drawing of the original under the record needs of the changes.
+class IChangedRows {
+public:
+    virtual ~IChangedRows() = default;
+    // Calls f(k, channels) for each data k in first .. last (within 1..N),
+    // in order, that holds a value whose text differs from the original's.
+    virtual void ForEachChangedRow(int first, int last,
+                                   const std::function<void(int k, const TChannelSet& channels)>& f) const = 0;
+    // Channel c's text at data k in the original (Shift-JIS); the view
+    // lives until the record changes.
+    virtual std::string_view OriginalText(int c, int k) const = 0;
 };
 
 // ForEachDifferentField over the fields between the longest equal start

@@ -225,6 +225,20 @@ TChannelSet TChangeMarks::ChangedChannels(int k) const
     return slot.set;
 }
 
+void TChangeMarks::ForEachChangedRow(int first, int last,
+                                     const std::function<void(int k, const TChannelSet& channels)>& f) const
+{
+    Refresh();
+    last = std::min(last, rows_);
+    for (int k = NextRow(first, last); k != 0; k = NextRow(k + 1, last)) f(k, ChangedChannels(k));
+}
+
+std::string_view TChangeMarks::OriginalText(int c, int k) const
+{
+    const int loaded = data_.LoadedDataNumber(k);
+    return loaded ? data_.LoadedValueText(c, loaded) : std::string_view();
+}
+
 // --- Going through the changes ---------------------------------------------------------
 
 int64_t TChangeMarks::Count() const

@@ -67,7 +67,7 @@ struct TChannelSummary {
     double meanBefore = 0, meanAfter = 0;
 };
 
-class TChangeMarks : private IEditListener {
+class TChangeMarks : public IChangedRows, private IEditListener {
 public:
     static constexpr int kBlock = 512;  // data a count covers
 
@@ -83,6 +83,12 @@ public:
     // its text (the newest done entry that wrote it); a value not
     // changed gives its text and known false.
     TCellOrigin Origin(int c, int k) const;
+
+    // The data with changed values in first .. last, and the texts they
+    // are held against.
+    void ForEachChangedRow(int first, int last,
+                           const std::function<void(int k, const TChannelSet& channels)>& f) const override;
+    std::string_view OriginalText(int c, int k) const override;
 
     // --- Data deleted just before data k (1..N), or after the last data
     // (k = N + 1); none outside.
@@ -163,7 +169,8 @@ private:
 std::string OriginWords(const TCellOrigin& origin);
 // What a deletion mark's tooltip says: "ここで 3 行削除（元のデータ番号 5 ～ 7）".
 std::string DeletionWords(const TDeletedRun& run);
-// The status line: "変更 3 / 12".
+// The status line: "変更 3 / 12" (k: the current value's number among the
+// changes, 0 when it is none: "変更 － / 12"; no change: "変更なし").
 std::string PositionWords(int64_t k, int64_t n);
 
 }  // namespace trevalon

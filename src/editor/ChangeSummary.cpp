@@ -176,8 +176,7 @@ TCellOrigin TChangeMarks::Origin(int c, int k) const
 {
     TCellOrigin origin;
     if (k < 1 || k > data_.DataCount() || c < 1 || c > data_.ChannelCount()) return origin;
-    const int loaded = data_.LoadedDataNumber(k);
-    origin.original = loaded ? data_.LoadedValueText(c, loaded) : std::string_view();
+    origin.original = OriginalText(c, k);
     if (!Changed(c, k)) return origin;
     int at = k;
     for (int j = session_.Position() - 1; j >= 0; --j) {
@@ -217,7 +216,7 @@ std::string DeletionWords(const TDeletedRun& run)
 std::string PositionWords(int64_t k, int64_t n)
 {
     if (n == 0) return "変更なし";
-    return "変更 " + std::to_string(k) + " / " + std::to_string(n);
+    return "変更 " + (k > 0 ? std::to_string(k) : std::string("－")) + " / " + std::to_string(n);
 }
 
 }  // namespace trevalon
