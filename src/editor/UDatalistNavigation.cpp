@@ -62,6 +62,14 @@ void TDataList::MoveToData(int k)
     StringGrid1Click();
 }
 
+void TDataList::MoveToCell(int k, int channel)
+{
+    if (k < 1 || k > data_.DataCount() || channel < 1 || channel > data_.ChannelCount()) return;
+    const bool row = CurrentData() != k;
+    PlaceCurrent(k, channel);
+    if (row) StringGrid1Click();
+}
+
 void TDataList::PlaceCurrent(int k, int channel, bool jump)
 {
     const QModelIndex target = model_->index(k - 1, channel - 1);
