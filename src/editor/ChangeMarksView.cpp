@@ -63,7 +63,10 @@ void TChangedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 void TRowNumbersHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The style sheet's drawing leaves the painter clipped.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     const int above = model()->headerData(logicalIndex, Qt::Vertical, kDeletedAboveRole).toInt();
     const int below = model()->headerData(logicalIndex, Qt::Vertical, kDeletedBelowRole).toInt();
     if (above > 0) painter->fillRect(rect.left(), rect.top(), rect.width(), kLine, DeletionLine());

@@ -7,9 +7,9 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 
@@ -30,81 +30,38 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 QString Mean(int64_t n, double mean) { return n ? QString::number(mean, 'f', 4) : QString(); }
 
+constexpr int kWidths[] = {66, 96, 70, 70, 74, 90, 68, 68, 74, 74};
+
 }  // namespace
 
-class SummaryModel : public QAbstractTableModel {
-public:
-    SummaryModel(const TMeasureSet& data, const TChangeMarks& marks, QObject* parent)
-        : QAbstractTableModel(parent), data_(data), marks_(marks)
-    {
-    }
-    void Reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : data_.ChannelCount(); }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(text::kHeadings.size());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-        return text::kHeadings.value(section);
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::TextAlignmentRole)
-            return index.column() == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole) return {};
-        return Text(index.row() + 1, index.column());
-    }
-    QString Text(int c, int column) const
-    {
-        const std::vector<TChannelSummary>& all = marks_.Summaries();
-        if (c < 1 || c > static_cast<int>(all.size())) return {};
-        const TChannelSummary& s = all[static_cast<size_t>(c - 1)];
-        const bool largest = s.largestData > 0;
-        switch (column) {
-        case 0: return QString::number(c);
-        case 1: return CellDisplay(data_.Header(c).nameText);
-        case 2: return QString::number(s.changed);
-        case 3: return QString::number(s.deleted);
-        case 4: return largest ? QString::fromStdString(s.largestChange) : QString();
-        case 5: return largest ? QString::number(s.largestData) : QString();
-        case 6: return largest ? CellDisplay(s.largestBefore) : QString();
-        case 7: return largest ? CellDisplay(s.largestAfter) : QString();
-        case 8: return Mean(s.numbersBefore, s.meanBefore);
-        default: return Mean(s.numbersAfter, s.meanAfter);
-        }
-    }
-
-private:
-    const TMeasureSet& data_;
-    const TChangeMarks& marks_;
-};
+// The texts of channel c's row.
+QStringList RowOf(const TMeasureSet& data, const TChannelSummary& s)
+{
+    const bool largest = s.largestData > 0;
+    return {QString::number(s.channel),
+            CellDisplay(data.Header(s.channel).nameText),
+            QString::number(s.changed),
+            QString::number(s.deleted),
+            largest ? QString::fromStdString(s.largestChange) : QString(),
+            largest ? QString::number(s.largestData) : QString(),
+            largest ? CellDisplay(s.largestBefore) : QString(),
+            largest ? CellDisplay(s.largestAfter) : QString(),
+            Mean(s.numbersBefore, s.meanBefore),
+            Mean(s.numbersAfter, s.meanAfter)};
+}
 
 TChangeSummaryWindow::TChangeSummaryWindow(TEditSession& session, const TChangeMarks& marks, QWidget* owner)
-    : QWidget(owner, Qt::Window), marks_(marks)
+    : QWidget(owner, Qt::Window), data_(session.Data()), marks_(marks)
 {
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
     setFixedSize(760, 336);
     Label1 = PlaceLabel(this, 12, 10, T(text::kHowTo));
-    model_ = new SummaryModel(session.Data(), marks_, this);
+    model_ = new QStandardItemModel(this);
     Listing = Place<QTableView>(this, 12, 32, 736, 228);
     Listing->setModel(model_);
-    Listing->verticalHeader()->hide();
-    Listing->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Listing->verticalHeader()->setDefaultSectionSize(20);
-    Listing->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Listing->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Listing->setSelectionMode(QAbstractItemView::SingleSelection);
-    Listing->setTabKeyNavigation(false);
-    Listing->setWordWrap(false);
-    const int widths[] = {66, 96, 70, 70, 74, 90, 68, 68, 74, 74};
-    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) Listing->setColumnWidth(c, widths[c]);
+    SetUpListing(Listing);
+    Listing->horizontalHeader()->show();  // the columns' names
     Label2 = PlaceLabel(this, 12, 268, "");
     Button1 = Place<QPushButton>(this, 673, 298, 75, 25, T(text::kClose));
     connect(Listing, &QTableView::doubleClicked, this,
@@ -119,19 +76,30 @@ TChangeSummaryWindow::~TChangeSummaryWindow() = default;
 QStringList TChangeSummaryWindow::RowTexts(int c) const
 {
     QStringList texts;
-    for (int column = 0; column < model_->columnCount(); ++column) texts << model_->Text(c, column);
+    for (int column = 0; column < model_->columnCount(); ++column) texts << model_->data(model_->index(c - 1, column)).toString();
     return texts;
 }
 
 void TChangeSummaryWindow::Reload()
 {
     pending_ = false;
-    model_->Reload();
+    const std::vector<TChannelSummary>& all = marks_.Summaries();
+    model_->clear();
+    model_->setHorizontalHeaderLabels(text::kHeadings);
     int64_t changed = 0, deleted = 0;
-    for (const TChannelSummary& s : marks_.Summaries()) {
+    for (const TChannelSummary& s : all) {
+        QList<QStandardItem*> row;
+        int column = 0;
+        for (const QString& t : RowOf(data_, s)) {
+            auto* item = new QStandardItem(t);
+            item->setTextAlignment(column++ == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            row << item;
+        }
+        model_->appendRow(row);
         changed += s.changed;
         deleted = s.deleted;
     }
+    for (int c = 0; c < static_cast<int>(std::size(kWidths)); ++c) Listing->setColumnWidth(c, kWidths[c]);
     Label2->SetText(T(text::kTotals).arg(changed).arg(deleted));
 }
 

@@ -11,13 +11,14 @@
 #include <functional>
 
 class QPushButton;
+class QStandardItemModel;
 class QTableView;
 
 namespace trevalon {
 
 class TChangeMarks;
 class TLabel;
-class SummaryModel;
+class TMeasureSet;
 
 class TChangeSummaryWindow : public QWidget, private IEditListener {
     Q_OBJECT
@@ -47,8 +48,9 @@ private:
     // After the changes of a handler, once.
     void ReloadSoon();
 
+    const TMeasureSet& data_;
     const TChangeMarks& marks_;
-    SummaryModel* model_;
+    QStandardItemModel* model_;
     TSubscription subscription_;
     bool pending_ = false;
 };
