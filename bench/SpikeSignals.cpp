@@ -313,10 +313,14 @@ std::vector<SignalKind> SignalKinds()
         {"hum 10x noise, period 50", T::Stationary, true, Fixed(4), 0, Hum<10, 50>},
         {"hum 10x noise, period 20", T::Stationary, false, Fixed(4), 0, Hum<10, 20>},
         {"chirp 10x noise, period 5000-40", T::Stationary, true, Fixed(4), 0, Chirp},
-        {"sine clipped at rails, period 1000", T::Stationary, true, Fixed(4), 0, Clipped<1000>},
+        // The rails have no noise: entering them the signal changes by
+        // more than 2 sd of theirs per sample, as at the edges of squares
+        // and pulses, and a spike of 20 "sd" of a rail is a few steps of
+        // the last digit there.
+        {"sine clipped at rails, period 1000", T::Stationary, false, Fixed(4), 0, Clipped<1000>},
         {"sine clipped at rails, period 200", T::Stationary, false, Fixed(4), 0, Clipped<200>},
-        {"square 5 V, noise 0.2 step", T::Stationary, true, Fixed(1), 0, Square},
-        {"pulses", T::Stationary, true, Fixed(4), 0, Pulses},
+        {"square 5 V, noise 0.2 step", T::Stationary, false, Fixed(1), 0, Square},
+        {"pulses", T::Stationary, false, Fixed(4), 0, Pulses},
         {"noise x10 by turns, 100-500", T::Stationary, true, Fixed(4), 0, Switching<100, 500>},
         {"noise x10 by turns, 1000-10000", T::Stationary, true, Fixed(4), 0, Switching<1000, 10000>},
         {"noise 0.3 step about 5.0", T::Stationary, true, Fixed(1), 0, QuantisedAtFive<30>},

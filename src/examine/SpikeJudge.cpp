@@ -1,27 +1,31 @@
 #include "SpikeJudge.h"
 
 #include "SpikeBlocks.h"
+#include "SpikeDistances.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace trevalon::spikes {
 
 namespace {
 
 constexpr int kMaxHalfWidth = 64;
-// Values judged at a time by the quick count.
-constexpr size_t kChunk = 256;
-// The slope is read over this many values (each slope across 2 × kSpan),
-// and taken as the median over the blocks this far either side.
-constexpr size_t kSpan = 4;
-constexpr std::ptrdiff_t kSlopeReach = 3;
 // The quick count, along the blocks' slope, lets through every value whose
 // neighbours lie this share of the threshold away: along their own slope
 // (which follows the signal closer) they may lie further.
-constexpr double kLoose = 0.5;
+constexpr double kLoose = 0.7;
+// Values read at a time, and counted at a time (multiples of kBlock).
+constexpr size_t kPiece = 1 << 14;
+constexpr size_t kChunk = 256;
+static_assert(kPiece % kChunk == 0 && kChunk % kBlock == 0);
 // A line explains a value only if the value lies this much closer to it
 // than to its reference: a spike lies as far from both.
 constexpr double kCloser = 0.5;
@@ -64,7 +68,16 @@ public:
         // Positions about the middle, so that the sums stay well scaled.
         centre_ = static_cast<double>(from) + static_cast<double>(c - 1) / 2;
         std::array<double, 4 * kMaxHalfWidth> t, v;
-        for (size_t j = 0; j < c; ++j) t[j] = static_cast<double>(from) + static_cast<double>(j) - centre_, v[j] = y[static_cast<size_t>(from) + j];
+        // Fitted to the values less the first, in a power of two of their
+        // spread: sums of squares of values near the largest stay finite.
+        base_ = y[static_cast<size_t>(from)];
+        double spread = 0;
+        for (size_t j = 0; j < c; ++j) spread = std::max(spread, std::fabs(y[static_cast<size_t>(from) + j] - base_));
+        unit_ = spread > 0 ? std::ilogb(spread) : 0;
+        for (size_t j = 0; j < c; ++j)
+            t[j] = static_cast<double>(from) + static_cast<double>(j) - centre_,
+            v[j] = std::ldexp(y[static_cast<size_t>(from) + j] - base_, -unit_);
+        sigma = std::ldexp(sigma, -unit_);
         if (c < 4) {
             if (c >= 2) b_ = RepeatedMedianSlope(t.data(), v.data(), c);
             for (size_t j = 0; j < c; ++j) v[j] -= b_ * t[j];
@@ -77,7 +90,7 @@ public:
             if (!Fit(t.data(), v.data(), in.data(), c)) break;
             bool changed = false;
             for (size_t j = 0; j < c; ++j) {
-                const bool keep = std::fabs(v[j] - At(t[j] + centre_)) <= 3 * sigma;
+                const bool keep = std::fabs(v[j] - Fitted(t[j] + centre_)) <= 3 * sigma;
                 changed |= keep != in[j];
                 in[j] = keep;
             }
@@ -90,11 +103,13 @@ public:
     }
 
 private:
-    double At(double at) const
+    // In the fitting's units.
+    double Fitted(double at) const
     {
         const double t = at - centre_;
         return a_ + t * (b_ + t * c_);
     }
+    double At(double at) const { return base_ + std::ldexp(Fitted(at), unit_); }
     // Least squares through the points kept; false (the fit as it was)
     // where fewer than 4 are kept.
     bool Fit(const double* t, const double* v, const bool* in, size_t c)
@@ -121,6 +136,8 @@ private:
 
     bool any_ = false;
     double centre_ = 0, a_ = 0, b_ = 0, c_ = 0;
+    double base_ = 0;  // values are fitted less this,
+    int unit_ = 0;     // in units of 2^unit_
 };
 
 struct Candidate {
@@ -146,32 +163,103 @@ double ReferenceOf(const std::vector<double>& x, size_t i, int h)
     return MedianOf(v.data(), c);
 }
 
-std::vector<Judged> JudgeValues(const std::vector<double>& x, const std::vector<double>& residuals,
-                                const NoiseScale& noise, double sensitivity, int h)
+namespace {
+
+// Candidates among values [from, to), h ≤ from, to + h ≤ x.size(): the
+// median of the others can lie further than t below a value only if h of
+// them do (along the block's slope, and so on). slopes[k]: of block
+// first / kBlock + k.
+template <typename Judge>
+void QuickCount(const std::vector<double>& x, size_t from, size_t to, size_t first, const std::vector<double>& slopes,
+                const TestNoise& noise, double sensitivity, size_t h, Judge judge)
 {
-    std::vector<Judged> out;
-    const size_t n = x.size();
-    h = std::clamp(h, 1, kMaxHalfWidth);
-    if (n < 3) return out;
-    std::vector<Candidate> found;
-    for (size_t i = 0; i < n; ++i) {
-        if (!(residuals[i] > kLoose * sensitivity * noise.Least(i / kBlock))) continue;
+    alignas(16) std::array<double, kChunk> lo, hi, rise, below, above;
+    const auto need = static_cast<double>(h);
+    for (size_t start = from; start < to; start += kChunk) {
+        const size_t c = std::min(kChunk, to - start);
+        size_t block = SIZE_MAX;
+        double t = 0, s = 0;  // the block's bound and slope
+        for (size_t k = 0; k < c; ++k) {
+            if ((start + k) / kBlock != block) {
+                block = (start + k) / kBlock;
+                t = kLoose * sensitivity * noise.Least(start + k), s = slopes[block - first / kBlock];
+            }
+            lo[k] = x[start + k] - t;
+            hi[k] = x[start + k] + t;
+            rise[k] = s;
+            below[k] = above[k] = 0;
+        }
+        for (size_t o = 1; o <= h; ++o) {
+            const double* before = x.data() + start - o;
+            const double* after = x.data() + start + o;
+            const auto d = static_cast<double>(o);
+            size_t k = 0;
+#if defined(__SSE2__)
+            const __m128d one = _mm_set1_pd(1), dd = _mm_set1_pd(d);
+            for (; k + 2 <= c; k += 2) {
+                const __m128d r = _mm_mul_pd(_mm_load_pd(&rise[k]), dd);
+                const __m128d b = _mm_add_pd(_mm_loadu_pd(before + k), r), a = _mm_sub_pd(_mm_loadu_pd(after + k), r);
+                const __m128d l = _mm_load_pd(&lo[k]), u = _mm_load_pd(&hi[k]);
+                const __m128d down = _mm_add_pd(_mm_and_pd(_mm_cmplt_pd(b, l), one), _mm_and_pd(_mm_cmplt_pd(a, l), one));
+                const __m128d up = _mm_add_pd(_mm_and_pd(_mm_cmpgt_pd(b, u), one), _mm_and_pd(_mm_cmpgt_pd(a, u), one));
+                _mm_store_pd(&below[k], _mm_add_pd(_mm_load_pd(&below[k]), down));
+                _mm_store_pd(&above[k], _mm_add_pd(_mm_load_pd(&above[k]), up));
+            }
+#endif
+            for (; k < c; ++k) {
+                const double b = before[k] + rise[k] * d, a = after[k] - rise[k] * d;
+                below[k] += (b < lo[k]) + (a < lo[k]);
+                above[k] += (b > hi[k]) + (a > hi[k]);
+            }
+        }
+        for (size_t k = 0; k < c; ++k)
+            if (below[k] >= need || above[k] >= need) judge(start + k);
+    }
+}
+
+// The candidates among values [from, to): further from their reference
+// than the sensitivity times the noise there.
+void FindCandidates(const std::vector<double>& x, size_t from, size_t to, double quantum, double sensitivity, int h,
+                    std::vector<Candidate>& found)
+{
+    const size_t n = x.size(), hh = static_cast<size_t>(h), reach = ReachOf(h);
+    // A second difference has the noise of 6 values.
+    const double spread = std::sqrt(6.0);
+    const size_t first = from - std::min(from, NoiseScale::kMargin), last = std::min(n, to + NoiseScale::kMargin);
+    std::vector<double> steps, across, slopes;
+    SecondDifferences(x, 1, first, last, steps);
+    SecondDifferences(x, reach, first, last, across);
+    BlockSlopes(x, first / kBlock, (last + kBlock - 1) / kBlock, slopes);
+    const NoiseScale stepNoise(steps, first, n, spread, quantum, 1, true);
+    const NoiseScale reachNoise(across, first, n, spread, quantum, static_cast<std::ptrdiff_t>(reach), false);
+    const TestNoise noise(stepNoise, reachNoise);
+    auto judge = [&](size_t i) {
         const double reference = ReferenceOf(x, i, h), r = x[i] - reference;
+        if (!(std::fabs(r) > sensitivity * noise.Least(i))) return;
         const double sigma = std::max(noise.At(i), Floor(x[i], reference));
         if (std::fabs(r) > sensitivity * sigma) found.push_back({i, reference, r / sigma, sigma});
-    }
+    };
+    // Where the window lies whole about the value, the quick count first.
+    const size_t inFrom = std::max(from, std::min(hh, n)), inTo = std::max(inFrom, std::min(to, n - std::min(n, hh)));
+    for (size_t i = from; i < inFrom; ++i) judge(i);
+    QuickCount(x, inFrom, inTo, first, slopes, noise, sensitivity, hh, judge);
+    for (size_t i = inTo; i < to; ++i) judge(i);
+}
 
-    // A run of neighbouring candidates is held against the lines of the h
-    // values before it and after it: the values from its start that carry
-    // on the line before it, and those up to its end that lead into the
-    // line after it, are signal (the two sides of a step, the legs of a
-    // corner). Only from the ends inwards: a spike that happens to lie on
-    // the far side's line, beyond its run, is still a spike.
+// A run of neighbouring candidates is held against curves through the 2h
+// values before it and after it: the values from its start that carry on
+// the curve before it, and those up to its end that lead into the curve
+// after it, are signal (the two sides of a step, the legs of a corner, the
+// first value of a ramp). Only from the ends inwards: a spike that happens
+// to lie on the far side's curve, beyond its run, is still a spike.
+void HoldAgainstSides(const std::vector<double>& x, const std::vector<Candidate>& found, double sensitivity, int h,
+                      std::vector<Judged>& out)
+{
     const std::ptrdiff_t side = 2 * h;
-    auto fits = [&](const SideCurve& line, size_t k) {
+    auto fits = [&](const SideCurve& curve, size_t k) {
         const Candidate& c = found[k];
-        return line.Fits(x[c.at], static_cast<std::ptrdiff_t>(c.at),
-                         std::min(sensitivity * c.sigma, kCloser * std::fabs(x[c.at] - c.reference)));
+        return curve.Fits(x[c.at], static_cast<std::ptrdiff_t>(c.at),
+                          std::min(sensitivity * c.sigma, kCloser * std::fabs(x[c.at] - c.reference)));
     };
     for (size_t a = 0; a < found.size();) {
         size_t b = a + 1;
@@ -185,6 +273,21 @@ std::vector<Judged> JudgeValues(const std::vector<double>& x, const std::vector<
         for (size_t k = from; k < to; ++k) out.push_back({found[k].at, found[k].reference, found[k].deviation});
         a = b;
     }
+}
+
+}  // namespace
+
+std::vector<Judged> JudgeValues(const std::vector<double>& x, double quantum, double sensitivity, int h)
+{
+    std::vector<Judged> out;
+    h = std::clamp(h, 1, kMaxHalfWidth);
+    if (x.size() < 3) return out;
+    // A piece at a time, each read with its margins: the channel's
+    // distances are never all held at once.
+    std::vector<Candidate> found;
+    for (size_t from = 0; from < x.size(); from += kPiece)
+        FindCandidates(x, from, std::min(x.size(), from + kPiece), quantum, sensitivity, h, found);
+    HoldAgainstSides(x, found, sensitivity, h, out);
     return out;
 }
 

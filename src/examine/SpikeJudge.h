@@ -18,10 +18,9 @@ struct Judged {
 };
 
 // x: the values, gaps left out, finite and small enough that sums of a few
-// of them stay finite; residuals: LeaveOutResiduals(x, h), which noise was
-// read from. h ≥ 1: the neighbours on each side. In index order.
-std::vector<Judged> JudgeValues(const std::vector<double>& x, const std::vector<double>& residuals,
-                                const NoiseScale& noise, double sensitivity, int h);
+// of them stay finite; quantum: the step of their texts (0 when unknown);
+// h: the neighbours on each side, bounded to 1 … 64. In index order.
+std::vector<Judged> JudgeValues(const std::vector<double>& x, double quantum, double sensitivity, int h);
 
 // What the 2h values about i (i itself left out) tell of it: their median,
 // each carried to i along their repeated-median slope. Near the ends the

@@ -1,10 +1,9 @@
 #pragma once
-// The noise about each value of a channel, read from how far the values
-// about it lie from the median of their own neighbours (each left out of
-// its own): slopes cancel in that distance, and where the median cannot
-// follow the signal (an oscillation of a few values' period) the distance
-// shows it as the test will meet it. The rounding of the texts is known
-// noise and is added.
+// The noise about each value of a channel, read from distances of the
+// values about it (SpikeDistances), in blocks and windows of blocks: robust
+// to the faults the test must find, following a level that changes every
+// hundred values, the change itself found value by value. The rounding of
+// the texts is known noise and is added.
 
 #include "SpikeBlocks.h"
 
@@ -15,20 +14,29 @@ namespace trevalon::spikes {
 
 class NoiseScale {
 public:
-    // d: the distances of the values (LeaveOutResiduals), finite and ≥ 0;
-    // spread: their standard deviation where the noise's is 1; quantum:
-    // the step of the texts (0 when unknown).
-    NoiseScale(const std::vector<double>& d, double spread, double quantum);
+    // Values this far inside the span (or at the channel's ends) are told
+    // the same as if the span were the whole channel.
+    static constexpr size_t kMargin = 12 * kBlock;
 
-    // The standard deviation of the noise at value i (0 ≤ i < d.size()),
+    // d[k]: the distance of value first + k of a channel of total values,
+    // finite and ≥ 0; first a multiple of kBlock. spread: the distances'
+    // standard deviation where the noise's is 1; quantum: the step of the
+    // texts (0 when unknown); lag: a fault in value i moves the distances
+    // of values i − lag and i + lag too; near: whether a value's noise is
+    // never taken under that of its nearest distances.
+    NoiseScale(const std::vector<double>& d, size_t first, size_t total, double spread, double quantum,
+               std::ptrdiff_t lag, bool near);
+
+    // The standard deviation of the noise at value i of the channel,
     // rounding included. 0 only where the values tell no noise and the
     // step is unknown.
     double At(size_t i) const;
-    // A bound under At(i) for every i of block i / kBlock.
-    double Least(size_t block) const { return least_[block]; }
+    // A bound under At(j) for every j of i's block.
+    double Least(size_t i) const { return least_[i / kBlock - block0_]; }
 
 private:
     double Sigma(double mean) const;
+    double Distance(std::ptrdiff_t j) const { return d_[static_cast<size_t>(j) - first_]; }
     // Mean clipped distance over blocks [from, to) (clamped to the data);
     // false where there are none.
     bool Mean(std::ptrdiff_t from, std::ptrdiff_t to, double& mean) const;
@@ -38,12 +46,34 @@ private:
     double Near(size_t i) const;
 
     const std::vector<double>& d_;
+    size_t first_, total_, block0_;
+    std::ptrdiff_t blocks_;  // in the channel
     double spread_, quantum_;
-    std::vector<double> clip_;                   // per block: where a distance is cut
-    std::vector<double> sums_;                   // per block: sum of clipped distances
-    std::vector<unsigned> counts_;               // per block: how many
-    std::vector<double> centre_, left_, right_;  // per block: σ of the three windows, −1 for none
-    std::vector<double> least_;
+    std::ptrdiff_t lag_;
+    bool near_;
+    // Per block of the span: the sum of its clipped distances and how many,
+    // the σ of the centred window and of each side's (−1 for none), the
+    // least of them.
+    std::vector<double> sums_;
+    std::vector<unsigned> counts_;
+    std::vector<double> centre_, left_, right_, least_;
+};
+
+// The noise the test judges by: that from value to value (second
+// differences across one value), but never under a share of that across
+// the reference's reach. Where the signal curves faster than the median of
+// the neighbours can follow (an oscillation of a few values' period, the
+// peaks of a fast hum), the first sees little noise, and the test would
+// list the signal itself.
+class TestNoise {
+public:
+    TestNoise(const NoiseScale& steps, const NoiseScale& reach) : steps_(steps), fit_(reach) {}
+    double At(size_t i) const;
+    double Least(size_t i) const;
+
+private:
+    const NoiseScale& steps_;
+    const NoiseScale& fit_;
 };
 
 }  // namespace trevalon::spikes

@@ -1,8 +1,6 @@
 #include "Spikes.h"
 
 #include "SpikeJudge.h"
-#include "SpikeNoise.h"
-#include "SpikeResiduals.h"
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
 
@@ -60,39 +58,37 @@ double TextSteps::Step() const { return finest_; }
 SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum)
 {
     SpikeFindings found;
-    std::vector<double> x;
-    std::vector<int> data;
-    x.reserve(values.size());
-    data.reserve(values.size());
     double largest = 0;
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (!std::isfinite(values[k])) continue;
-        x.push_back(values[k]);
-        data.push_back(static_cast<int>(k) + 1);
-        largest = std::max(largest, std::fabs(values[k]));
-    }
-    found.values = static_cast<int>(x.size());
-    found.notNumbers = static_cast<int>(values.size() - x.size());
+    size_t numbers = 0;
+    for (double v : values)
+        if (std::isfinite(v)) ++numbers, largest = std::max(largest, std::fabs(v));
+    found.values = static_cast<int>(numbers);
+    found.notNumbers = static_cast<int>(values.size() - numbers);
     if (!(quantum > 0) || !std::isfinite(quantum)) quantum = 0;
     if (!(sensitivity > 0)) sensitivity = 0;
     // Power-of-two scaling is exact: the deviations are the same, the
     // references are scaled back.
-    int shift = 0;
-    if (largest > std::ldexp(1.0, kLargest)) {
-        shift = kLargest - std::ilogb(largest);
-        for (double& v : x) v = std::ldexp(v, shift);
-        quantum = std::ldexp(quantum, shift);
+    const int shift = largest > std::ldexp(1.0, kLargest) ? kLargest - std::ilogb(largest) : 0;
+    // The values alone, where there are gaps or they are scaled; the data
+    // number of each.
+    std::vector<double> compact;
+    std::vector<int> data;
+    if (numbers < values.size() || shift != 0) {
+        compact.reserve(numbers);
+        data.reserve(numbers);
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (!std::isfinite(values[k])) continue;
+            compact.push_back(std::ldexp(values[k], shift));
+            data.push_back(static_cast<int>(k) + 1);
+        }
     }
-    const int h = std::clamp(halfWidth, 1, 64);
-    const std::vector<double> residuals = spikes::LeaveOutResiduals(x, h);
-    const size_t others = x.empty() ? 0 : std::min<size_t>(2 * static_cast<size_t>(h), x.size() - 1);
-    const spikes::NoiseScale noise(residuals, std::sqrt(1 + spikes::MedianVariance(others)), quantum);
+    const std::vector<double>& x = data.empty() && numbers == values.size() ? values : compact;
     int run = 0;
     size_t last = std::numeric_limits<size_t>::max() - 1;
-    for (const spikes::Judged& j : spikes::JudgeValues(x, residuals, noise, sensitivity, h)) {
+    for (const spikes::Judged& j : spikes::JudgeValues(x, std::ldexp(quantum, shift), sensitivity, halfWidth)) {
         if (j.at != last + 1) ++run;
         last = j.at;
-        const int k = data[j.at];
+        const int k = data.empty() ? static_cast<int>(j.at) + 1 : data[j.at];
         found.entries.push_back({k, values[static_cast<size_t>(k - 1)], std::ldexp(j.reference, -shift), j.deviation, run});
     }
     return found;
