@@ -19,7 +19,6 @@
 #include "Paired.h"
 #include "SpikeSignals.h"
 
-#include "data/Numbers.h"
 #include "examine/Spikes.h"
 
 #include <algorithm>
@@ -49,24 +48,10 @@ struct Options {
     std::string kind;
 };
 
-ChannelNumbers Read(const std::vector<std::string>& texts)
-{
-    ChannelNumbers numbers;
-    numbers.values.assign(texts.size(), std::numeric_limits<double>::quiet_NaN());
-    TextSteps steps;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        double v = 0;
-        if (texts[i].empty() || !TryStrictNumber(texts[i], v) || !std::isfinite(v)) continue;
-        numbers.values[i] = v;
-        steps.Add(texts[i]);
-    }
-    numbers.quantum = steps.Step();
-    return numbers;
-}
-
 std::vector<int> Listed(const std::vector<std::string>& texts)
 {
-    const ChannelNumbers numbers = Read(texts);
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const ChannelNumbers numbers = NumbersOfTexts(views);
     const SpikeFindings f = FindSpikesIn(numbers.values, kSpikeSensitivities[kDefaultSensitivity],
                                          kSpikeHalfWidths[kDefaultHalfWidth], numbers.quantum);
     std::vector<int> rows;

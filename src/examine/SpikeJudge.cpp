@@ -52,92 +52,33 @@ double RepeatedMedianSlope(const double* t, const double* y, size_t c)
     return MedianOf(medians.data(), c);
 }
 
-// A robust curve through y[from, to), told as its value at any index: a
-// parabola by least squares, values further than 3 sigma from it left out
-// and fitted again; a repeated-median line through fewer than 4 values, a
-// level through one, none through none.
-class SideCurve {
+// A robust line through y[from, to) (repeated medians), told as its value
+// at any index: a level through one value, none through none.
+class SideLine {
 public:
-    SideCurve(const std::vector<double>& y, std::ptrdiff_t from, std::ptrdiff_t to, double sigma)
+    SideLine(const std::vector<double>& y, std::ptrdiff_t from, std::ptrdiff_t to)
     {
         from = std::max<std::ptrdiff_t>(from, 0);
         to = std::min(to, static_cast<std::ptrdiff_t>(y.size()));
+        origin_ = from;
         const auto c = static_cast<size_t>(std::max<std::ptrdiff_t>(to - from, 0));
         if (c == 0) return;
         any_ = true;
-        // Positions about the middle, so that the sums stay well scaled.
-        centre_ = static_cast<double>(from) + static_cast<double>(c - 1) / 2;
         std::array<double, 4 * kMaxHalfWidth> t, v;
-        // Fitted to the values less the first, in a power of two of their
-        // spread: sums of squares of values near the largest stay finite.
-        base_ = y[static_cast<size_t>(from)];
-        double spread = 0;
-        for (size_t j = 0; j < c; ++j) spread = std::max(spread, std::fabs(y[static_cast<size_t>(from) + j] - base_));
-        unit_ = spread > 0 ? std::ilogb(spread) : 0;
-        for (size_t j = 0; j < c; ++j)
-            t[j] = static_cast<double>(from) + static_cast<double>(j) - centre_,
-            v[j] = std::ldexp(y[static_cast<size_t>(from) + j] - base_, -unit_);
-        sigma = std::ldexp(sigma, -unit_);
-        if (c < 4) {
-            if (c >= 2) b_ = RepeatedMedianSlope(t.data(), v.data(), c);
-            for (size_t j = 0; j < c; ++j) v[j] -= b_ * t[j];
-            a_ = MedianOf(v.data(), c);
-            return;
-        }
-        std::array<bool, 4 * kMaxHalfWidth> in;
-        in.fill(true);
-        for (int pass = 0; pass < 3; ++pass) {
-            if (!Fit(t.data(), v.data(), in.data(), c)) break;
-            bool changed = false;
-            for (size_t j = 0; j < c; ++j) {
-                const bool keep = std::fabs(v[j] - Fitted(t[j] + centre_)) <= 3 * sigma;
-                changed |= keep != in[j];
-                in[j] = keep;
-            }
-            if (!changed) break;
-        }
+        for (size_t j = 0; j < c; ++j) t[j] = static_cast<double>(j), v[j] = y[static_cast<size_t>(from) + j];
+        if (c >= 2) slope_ = RepeatedMedianSlope(t.data(), v.data(), c);
+        for (size_t j = 0; j < c; ++j) v[j] -= slope_ * t[j];
+        level_ = MedianOf(v.data(), c);
     }
     bool Fits(double value, std::ptrdiff_t at, double tolerance) const
     {
-        return any_ && std::fabs(value - At(static_cast<double>(at))) <= tolerance;
+        return any_ && std::fabs(value - (level_ + slope_ * static_cast<double>(at - origin_))) <= tolerance;
     }
 
 private:
-    // In the fitting's units.
-    double Fitted(double at) const
-    {
-        const double t = at - centre_;
-        return a_ + t * (b_ + t * c_);
-    }
-    double At(double at) const { return base_ + std::ldexp(Fitted(at), unit_); }
-    // Least squares through the points kept; false (the fit as it was)
-    // where fewer than 4 are kept.
-    bool Fit(const double* t, const double* v, const bool* in, size_t c)
-    {
-        double s[5] = {}, r[3] = {};
-        for (size_t j = 0; j < c; ++j) {
-            if (!in[j]) continue;
-            const double t2 = t[j] * t[j];
-            s[0] += 1, s[1] += t[j], s[2] += t2, s[3] += t2 * t[j], s[4] += t2 * t2;
-            r[0] += v[j], r[1] += v[j] * t[j], r[2] += v[j] * t2;
-        }
-        if (s[0] < 4) return false;
-        // [s0 s1 s2; s1 s2 s3; s2 s3 s4] (a b c) = r, by Cramer's rule.
-        auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
-            return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-        };
-        const double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-        if (!(std::fabs(d) > 0)) return false;
-        a_ = det(r[0], s[1], s[2], r[1], s[2], s[3], r[2], s[3], s[4]) / d;
-        b_ = det(s[0], r[0], s[2], s[1], r[1], s[3], s[2], r[2], s[4]) / d;
-        c_ = det(s[0], s[1], r[0], s[1], s[2], r[1], s[2], s[3], r[2]) / d;
-        return true;
-    }
-
     bool any_ = false;
-    double centre_ = 0, a_ = 0, b_ = 0, c_ = 0;
-    double base_ = 0;  // values are fitted less this,
-    int unit_ = 0;     // in units of 2^unit_
+    std::ptrdiff_t origin_ = 0;
+    double slope_ = 0, level_ = 0;
 };
 
 struct Candidate {
@@ -246,27 +187,26 @@ void FindCandidates(const std::vector<double>& x, size_t from, size_t to, double
     for (size_t i = inTo; i < to; ++i) judge(i);
 }
 
-// A run of neighbouring candidates is held against curves through the 2h
+// A run of neighbouring candidates is held against lines through the 2h
 // values before it and after it: the values from its start that carry on
-// the curve before it, and those up to its end that lead into the curve
-// after it, are signal (the two sides of a step, the legs of a corner, the
-// first value of a ramp). Only from the ends inwards: a spike that happens
-// to lie on the far side's curve, beyond its run, is still a spike.
+// the line before it, and those up to its end that lead into the line
+// after it, are signal (the two sides of a step, the legs of a corner).
+// Only from the ends inwards: a spike that happens to lie on the far
+// side's line, beyond its run, is still a spike.
 void HoldAgainstSides(const std::vector<double>& x, const std::vector<Candidate>& found, double sensitivity, int h,
                       std::vector<Judged>& out)
 {
     const std::ptrdiff_t side = 2 * h;
-    auto fits = [&](const SideCurve& curve, size_t k) {
+    auto fits = [&](const SideLine& line, size_t k) {
         const Candidate& c = found[k];
-        return curve.Fits(x[c.at], static_cast<std::ptrdiff_t>(c.at),
+        return line.Fits(x[c.at], static_cast<std::ptrdiff_t>(c.at),
                           std::min(sensitivity * c.sigma, kCloser * std::fabs(x[c.at] - c.reference)));
     };
     for (size_t a = 0; a < found.size();) {
         size_t b = a + 1;
         while (b < found.size() && found[b].at == found[b - 1].at + 1) ++b;
         const auto first = static_cast<std::ptrdiff_t>(found[a].at), last = static_cast<std::ptrdiff_t>(found[b - 1].at);
-        const double sigma = found[a].sigma;
-        const SideCurve before(x, first - side, first, sigma), after(x, last + 1, last + 1 + side, sigma);
+        const SideLine before(x, first - side, first), after(x, last + 1, last + 1 + side);
         size_t from = a, to = b;
         while (from < to && fits(before, from)) ++from;
         while (to > from && fits(after, to - 1)) --to;

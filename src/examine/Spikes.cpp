@@ -94,21 +94,36 @@ SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity
     return found;
 }
 
-ChannelNumbers ReadChannelNumbers(const TMeasureSet& data, int channel)
+namespace {
+
+template <typename Text>
+ChannelNumbers ReadNumbers(size_t count, Text text)
 {
     ChannelNumbers numbers;
-    const int n = std::max(data.DataCount(), 0);
-    numbers.values.assign(static_cast<size_t>(n), std::numeric_limits<double>::quiet_NaN());
+    numbers.values.assign(count, std::numeric_limits<double>::quiet_NaN());
     TextSteps steps;
-    for (int k = 1; k <= n; ++k) {
-        const std::string_view text = data.ValueText(channel, k);
+    for (size_t k = 0; k < count; ++k) {
+        const std::string_view t = text(k);
         double v = 0;
-        if (Blank(text) || !TryStrictNumber(text, v) || !std::isfinite(v)) continue;
-        numbers.values[static_cast<size_t>(k - 1)] = v;
-        steps.Add(text);
+        if (Blank(t) || !TryStrictNumber(t, v) || !std::isfinite(v)) continue;
+        numbers.values[k] = v;
+        steps.Add(t);
     }
     numbers.quantum = steps.Step();
     return numbers;
+}
+
+}  // namespace
+
+ChannelNumbers NumbersOfTexts(const std::vector<std::string_view>& texts)
+{
+    return ReadNumbers(texts.size(), [&](size_t k) { return texts[k]; });
+}
+
+ChannelNumbers ReadChannelNumbers(const TMeasureSet& data, int channel)
+{
+    const auto n = static_cast<size_t>(std::max(data.DataCount(), 0));
+    return ReadNumbers(n, [&](size_t k) { return data.ValueText(channel, static_cast<int>(k) + 1); });
 }
 
 SpikeFindings FindSpikes(const TMeasureSet& data, int channel, double sensitivity, int halfWidth)

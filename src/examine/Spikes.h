@@ -66,6 +66,10 @@ private:
 // bounded to 1 … 64.
 SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum);
 
+// Texts as numbers (blank, not a number or not finite: NaN), and the step
+// they show.
+ChannelNumbers NumbersOfTexts(const std::vector<std::string_view>& texts);
+
 // Channel c (1..C) of the data set as numbers; the test over it.
 ChannelNumbers ReadChannelNumbers(const TMeasureSet& data, int channel);
 SpikeFindings FindSpikes(const TMeasureSet& data, int channel, double sensitivity, int halfWidth);
