@@ -777,4 +777,12 @@ void TDataList::PickChanged(TPickEvent event)
 
 void TDataList::HistoryChanged() { Button10->setEnabled(session_.RestoreRecord().ready); }
 
+void TDataList::MoveToCell(int k, int channel)
+{
+    if (k < 1 || k > data_.DataCount() || channel < 1 || channel > data_.ChannelCount()) return;
+    if (CurrentData() == k && CurrentChannel() == channel) return;
+    PlaceCurrent(k, channel);
+    StringGrid1Click();
+}
+
 }  // namespace trevalon
