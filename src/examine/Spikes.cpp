@@ -89,7 +89,11 @@ SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity
         if (j.at != last + 1) ++run;
         last = j.at;
         const int k = data.empty() ? static_cast<int>(j.at) + 1 : data[j.at];
-        found.entries.push_back({k, values[static_cast<size_t>(k - 1)], std::ldexp(j.reference, -shift), j.deviation, run});
+        // Carried along a steep slope from values near the largest, the
+        // reference can lie beyond it: told as the largest.
+        constexpr double kMax = std::numeric_limits<double>::max();
+        const double reference = std::clamp(std::ldexp(j.reference, -shift), -kMax, kMax);
+        found.entries.push_back({k, values[static_cast<size_t>(k - 1)], reference, j.deviation, run});
     }
     return found;
 }

@@ -27,7 +27,7 @@ inline constexpr int kDefaultHalfWidth = 1;
 struct SpikeEntry {
     int data;          // data number of the listed sample
     double value;      // its value
-    double reference;  // the median of the h values on either side, itself left out
+    double reference;  // what the h values on either side tell of it (finite)
     double deviation;  // (value − reference) in standard deviations of the noise there
     int run;           // listed samples with no value between them share a run number, from 1
 };

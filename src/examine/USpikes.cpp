@@ -129,7 +129,8 @@ public:
         switch (index.column()) {
         case 0: return QString::number(e.data);
         case 1: return e.data <= data_.DataCount() ? CellDisplay(data_.ValueText(channel_, e.data)) : QString();
-        case 2: return Number(e.reference, "%.4f");
+        // References of ten digits and more in powers of ten, to show whole.
+        case 2: return Number(e.reference, std::abs(e.reference) < 1e9 ? "%.4f" : "%.4e");
         // Far beyond any sensitivity the deviation is told in powers of ten.
         case 3: return Number(e.deviation, std::abs(e.deviation) < 1e5 ? "%+.1f" : "%+.1e");
         default: return QString::number(e.run);

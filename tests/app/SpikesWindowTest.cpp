@@ -109,10 +109,11 @@ TEST_F(SpikesWindowTest, LongTextsShowWhole)
     SpikeFindings found;
     found.values = 3;
     found.entries.push_back({2, -1.2345678e10, -123456789.0123, -1.2345678e9, 1});
-    found.entries.push_back({3, 0, 0, 99999.9, 2});
+    found.entries.push_back({3, 0, -1.7976931348623157e308, 99999.9, 2});
     spikes.ShowFindings(found, 1);
     const QFontMetrics metrics(spikes.Listing->font());
     QAbstractItemModel& model = *spikes.Listing->model();
+    EXPECT_EQ(model.index(1, 2).data().toString(), "-1.7977e+308");
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 5; ++column) {
             const QString text = model.index(row, column).data().toString();

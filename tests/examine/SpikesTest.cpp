@@ -478,6 +478,30 @@ TEST(FindSpikes, ThePiecesChangeNothing)
     EXPECT_EQ(shifted, expected);
 }
 
+// Any numbers at all: no crash, every deviation finite and every reference
+// no further out than the neighbours' slope can carry it.
+TEST(FindSpikes, HostileNumbers)
+{
+    std::mt19937 rng(14);
+    const double pool[] = {0, -0.0, 1, -1, 1e308, -1e308, 1.7976931348623157e308, 4.9e-324, -2.2e-308, 1e-300,
+                           kGap, std::numeric_limits<double>::infinity(), 3.5, 1e15, -7};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<double> v(rng() % 200);
+        for (double& x : v) x = pool[rng() % std::size(pool)] * (rng() % 4 == 0 ? 1 + 1e-9 * (rng() % 1000) : 1);
+        const double quantum = round % 3 == 0 ? 0 : round % 3 == 1 ? 1 : 1e300;
+        const int h = kSpikeHalfWidths[round % 4];
+        const SpikeFindings f = FindSpikesIn(v, kSpikeSensitivities[round % 5], h, quantum);
+        double largest = 0;
+        for (double x : v)
+            if (std::isfinite(x)) largest = std::max(largest, std::fabs(x));
+        for (const SpikeEntry& e : f.entries) {
+            ASSERT_TRUE(std::isfinite(e.deviation)) << round;
+            ASSERT_TRUE(std::isfinite(e.reference)) << round;
+            ASSERT_LE(std::fabs(e.reference) / (4 * h + 1), largest) << round;
+        }
+    }
+}
+
 // The test is a pure function of its arguments: channels judged on
 // several threads at once find what each finds alone.
 TEST(FindSpikes, ThreadsFindWhatOneThreadFinds)
