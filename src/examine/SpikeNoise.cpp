@@ -31,10 +31,11 @@ constexpr std::ptrdiff_t kReach = 64;
 // louder noise small by chance do not make its first values quiet.
 constexpr int kLoudMargin = 1;
 // The distances on each side of a value that its noise is never taken
-// below (its own not counted): where a noisy stretch is shorter than the
-// windows (the flank of a sine cut at the rails), the windows are partly
-// the flat beside it.
+// below (its own not counted) where one in kHeldShare of the windows' are
+// 0: where a noisy stretch is shorter than the windows (the flank of a sine
+// cut at the rails), the windows are partly the flat beside it.
 constexpr std::ptrdiff_t kNear = 16;
+constexpr unsigned kHeldShare = 16;
 // Their median, over so few, reads this much above the noise in one
 // window in a hundred: the noise is not taken above the windows' by that.
 constexpr double kNearMargin = 1.3;
@@ -69,6 +70,7 @@ NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total,
     BlockMedians(d.data(), d.size(), typical.data());
     sums_.resize(span);
     counts_.resize(span);
+    zeros_.resize(span);
     const auto last = static_cast<std::ptrdiff_t>(span);
     for (std::ptrdiff_t k = 0; k < last; ++k) {
         // The typical distance of the blocks about it, or of it and its
@@ -85,14 +87,17 @@ NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total,
         const double clip = kClip * pilot;
         const size_t from = static_cast<size_t>(k) * kBlock, c = std::min(kBlock, d.size() - from);
         double sum = 0;
-        for (size_t j = from; j < from + c; ++j) sum += std::min(d[j], clip);
+        unsigned zeros = 0;
+        for (size_t j = from; j < from + c; ++j) sum += std::min(d[j], clip), zeros += d[j] == 0;
         sums_[static_cast<size_t>(k)] = sum;
         counts_[static_cast<size_t>(k)] = static_cast<unsigned>(c);
+        zeros_[static_cast<size_t>(k)] = zeros;
     }
     centre_.resize(span);
     left_.resize(span);
     right_.resize(span);
     least_.resize(span);
+    held_.resize(span);
     for (size_t k = 0; k < span; ++k) {
         const auto b = static_cast<std::ptrdiff_t>(block0_ + k);
         // The centred window kept whole at the ends, shifted inwards.
@@ -100,6 +105,11 @@ NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total,
         double mean = 0;
         Mean(from, from + kCentre, mean);
         centre_[k] = least_[k] = Sigma(mean);
+        unsigned zeros = 0, all = 0;
+        for (std::ptrdiff_t q = std::max(from, static_cast<std::ptrdiff_t>(block0_));
+             q < std::min(from + kCentre, static_cast<std::ptrdiff_t>(block0_ + span)); ++q)
+            zeros += zeros_[static_cast<size_t>(q) - block0_], all += counts_[static_cast<size_t>(q) - block0_];
+        held_[k] = kHeldShare * zeros >= all;
         left_[k] = right_[k] = -1;
         if (b >= kSide && b + kSide < blocks_) {
             double l = 0, r = 0;
@@ -131,7 +141,10 @@ double NoiseScale::Sigma(double mean) const
     return Hypot(mean / (kMeanAbs * kMeanBias * spread_), quantum_ / std::sqrt(12.0));
 }
 
-double NoiseScale::At(size_t i) const { return near_ ? std::max(Level(i), Near(i)) : Level(i); }
+double NoiseScale::At(size_t i) const
+{
+    return near_ && held_[i / kBlock - block0_] ? std::max(Level(i), Near(i)) : Level(i);
+}
 
 double NoiseScale::Near(size_t i) const
 {

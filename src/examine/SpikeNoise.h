@@ -51,12 +51,14 @@ private:
     double spread_, quantum_;
     std::ptrdiff_t lag_;
     bool near_;
-    // Per block of the span: the sum of its clipped distances and how many,
-    // the σ of the centred window and of each side's (−1 for none), the
-    // least of them.
+    // Per block of the span: the sum of its clipped distances, how many and
+    // how many of them are 0, the σ of the centred window and of each
+    // side's (−1 for none), the least of them, and whether a share of the
+    // centred window's are 0 (values held, as on a rail).
     std::vector<double> sums_;
-    std::vector<unsigned> counts_;
+    std::vector<unsigned> counts_, zeros_;
     std::vector<double> centre_, left_, right_, least_;
+    std::vector<char> held_;
 };
 
 // The noise the test judges by: that from value to value (second
