@@ -212,9 +212,9 @@ int main(int argc, char** argv)
         const auto r = bench::Paired(
             5, [&] { listed = FindSpikesIn(big, sensitivity, h, 1e-4).entries.size(); },
             [&] { copy.assign(big.begin(), big.end()); });
-        std::printf("10,000,000 samples, half-width %d: %.3f s of processor time (median of 5), %.3f s elapsed%s; "
-                    "%zu listed; a plain copy of them %.4f s\n",
-                    h, r.a, r.aWall, h == halfWidth ? " (target < 1 s)" : "", listed, r.b);
+        std::printf("10,000,000 samples, half-width %d: %.3f s of processor time (median of 5 pairs), %.3f s elapsed%s; "
+                    "%zu listed; a plain copy of them %.4f s, median ratio of the pairs %.0f\n",
+                    h, r.a, r.aWall, h == halfWidth ? " (target < 1 s)" : "", listed, r.b, r.ratio);
     }
     return 0;
 }
