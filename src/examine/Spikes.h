@@ -1,10 +1,10 @@
 #pragma once
 // Spikes in one channel: values further from the median of their
-// neighbours than a number of standard deviations of the noise about
-// them, the noise read from second differences (blind to slopes and
-// curvature) with the rounding of the texts added. A value that carries on
-// the line of the values on one side of it is not listed: the edge of a
-// step, the corner of a triangle, the first value of a ramp.
+// neighbours (carried along their slope) than a number of standard
+// deviations of the noise about them, the noise read from second
+// differences, in which slopes cancel, with the rounding of the texts
+// added (SpikeNoise). A value that carries on the line of the values on one
+// side of it is not listed: the edge of a step, the corner of a triangle.
 //
 // Every function here is pure: it reads only its arguments and keeps
 // nothing between calls, so channels may be tested on several threads at
