@@ -23,6 +23,7 @@ namespace text {
 const char* const kTitle = "修正手順 %1";
 const char* const kBeyondRecord = "データ %1 はこの記録にありません（%2 データです）．";
 const char* const kNoNeighbours = "自動の定数にはデータ %1 の前後のデータが要ります（この記録は %2 データです）．";
+const char* const kOnChannel = "チャンネル %1 を修正できません（%2）．";
 const char* const kCancelled = "中止しました．";
 const char* const kRemoved = "%1 行を削除";
 const char* const kNothingListed = "削除する同一データはありません";
@@ -83,6 +84,12 @@ public:
     int made = 0;
 };
 
+// A rule refused on one of its channels.
+struct ChannelRefused {
+    int channel;
+    std::string why;
+};
+
 class RuleRunner {
 public:
     RuleRunner(TEditSession& session, const ApplyProgress& progress, int total)
@@ -105,7 +112,13 @@ public:
         }
         for (const int c : channels) {
             if (!Step()) return false;
-            OnChannel(rule, c, out);
+            try {
+                OnChannel(rule, c, out);
+            } catch (const CorrectionRefused& e) {
+                throw ChannelRefused(c, e.what());
+            } catch (const ConversionError& e) {
+                throw ChannelRefused(c, e.what());
+            }
         }
         out.changed = made_.made > 0;
         return true;
@@ -245,9 +258,9 @@ TApplyReport ApplyRecipe(TEditSession& session, const TRecipe& recipe, std::stri
                 report.refusal = text::kCancelled;
                 return report;  // the group goes unended: its changes are taken back
             }
+        } catch (const ChannelRefused& e) {
+            return refuse(r, Format(text::kOnChannel, {Quantity(e.channel), e.why}));
         } catch (const CorrectionRefused& e) {
-            return refuse(r, e.what());
-        } catch (const ConversionError& e) {
             return refuse(r, e.what());
         }
     }

@@ -5,13 +5,10 @@
 
 #include "FaultyRecord.h"
 #include "TempDir.h"
+#include "WindowWays.h"
 #include "data/MeasureSet.h"
 #include "data/Record.h"
 #include "editor/EditSession.h"
-#include "examine/Choices.h"
-#include "examine/Gaps.h"
-#include "examine/IdenticalRuns.h"
-#include "examine/Spikes.h"
 #include "recipe/RecipeFile.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +21,9 @@ namespace trevalon {
 namespace {
 
 using test::ReadBytes;
+using test::GapFill;
+using test::IdenticalRunWindow;
+using test::SpikeWindow;
 using test::TempDir;
 
 TRecipe Recipe(const std::string& toml)
@@ -46,31 +46,6 @@ struct Loaded {
     // The record as the writer writes it.
     std::string Bytes(const TempDir& dir) const { return ReadBytes(WriteRecord(dir.File("out.csv"), data)); }
 };
-
-// The windows' ways of making each change.
-void IdenticalRunWindow(TEditSession& s, int c, int toleranceItem, int maximumRun)
-{
-    // テスト, then 削除 (enabled only when something is listed).
-    const DeletionList listing = FindIdenticalRuns(s.Data(), c, kToleranceFractions[toleranceItem], maximumRun);
-    if (listing.empty()) return;
-    s.RemoveListed(listing.DataNumbers(), {c, kToleranceDenominators[toleranceItem], maximumRun});
-}
-
-void SpikeWindow(TEditSession& s, int c, double sensitivity, int halfWidth)
-{
-    // テスト, then 補　間 of every listed sample.
-    std::vector<int> numbers;
-    for (const SpikeEntry& e : FindSpikes(s.Data(), c, sensitivity, halfWidth).entries) numbers.push_back(e.data);
-    if (!numbers.empty()) s.RepairSpikes(c, numbers);
-}
-
-void GapFill(TEditSession& s, int c, int longest)
-{
-    std::vector<TGapEnds> ends;
-    for (const TGap& g : PlanGapFill(s.Data(), c, longest).gaps)
-        if (g.fate == TGapFate::Filled) ends.push_back({g.Before(), g.After()});
-    if (!ends.empty()) s.FillGaps(c, ends, longest);
-}
 
 TEST(ApplyRecipe, EachRuleWritesWhatItsWindowWrites)
 {
@@ -333,7 +308,7 @@ channel = 3
 first = 240
 last = 260
 constant = 1)",
-         2, "規則 2（6 行目、add-constant）：'abc' は浮動小数点数ではありません"},
+         2, "規則 2（6 行目、add-constant）：チャンネル 3 を修正できません（'abc' は浮動小数点数ではありません）．"},
     };
     TempDir dir;
     const std::string original = Loaded(dir).Bytes(dir);
@@ -350,6 +325,28 @@ constant = 1)",
         EXPECT_FALSE(loaded.session.Modified());
         EXPECT_EQ(loaded.Bytes(dir), original);
     }
+}
+
+// A spike beside a cell that is no number cannot be interpolated (nor in
+// the spike window): the record is refused, unless its gap is filled first.
+TEST(ApplyRecipe, SpikesBesideAGapAfterTheGapIsFilled)
+{
+    std::string record = "1\r\nA\r\nx\r\nu\r\n";
+    for (int k = 1; k <= 80; ++k)
+        record += (k == 41 ? "" : k == 40 ? "100" : std::to_string(1 + k % 3)) + std::string("\r\n");  // a spike at 40
+    const char* const kSpikes = "[[rule]]\nkind = \"repair-spikes\"\nchannels = \"all\"\nsensitivity = 6\nhalf-width = 5\n";
+    const char* const kGaps = "[[rule]]\nkind = \"fill-gaps\"\nchannels = \"all\"\nlongest-gap = 1\n";
+    TempDir dir;
+    {
+        Loaded loaded(dir, record);
+        const TApplyReport report = ApplyRecipe(loaded.session, Recipe(kSpikes), "r");
+        EXPECT_EQ(report.refusal,
+                  "規則 1（1 行目、repair-spikes）：チャンネル 1 を修正できません（'' は浮動小数点数ではありません）．");
+    }
+    Loaded loaded(dir, record);
+    const TApplyReport report = ApplyRecipe(loaded.session, Recipe(std::string(kGaps) + kSpikes), "r");
+    ASSERT_TRUE(report.Ok()) << report.refusal;
+    EXPECT_EQ(report.rules[1].spikesRepaired, 2);  // 40, and 41 filled from it
 }
 
 TEST(ApplyRecipe, ProgressCountsTheStepsAndCancels)

@@ -5,7 +5,7 @@
 // Channels "温度", "圧力", "流量" (Shift-JIS names), data 1 .. n:
 //   1 温度: a slow sine with spikes at 40, 41 (one run), 90, 200 and at the
 //           first data (left at the end);
-//   2 圧力: steps held for runs of 6 identical samples, some with tiny
+//   2 圧力: steps of 2 held for runs of 6 identical samples, some with tiny
 //           wobbles (identical at 1/200, not at 1/2000), and a spike at 150;
 //   3 流量: a ramp with gaps of 1 cell at 30, 2 at 60-61, 4 at 100-103, 12
 //           at 300-311, and the last 2 data empty (at the end), and a cell
@@ -30,7 +30,7 @@ inline std::string FaultyValue(int c, int k)
     }
     if (c == 2) {
         const int step = (k - 1) / 6;
-        double v = 100 + 3 * (step % 7);
+        double v = 100 + 2 * (step % 7);
         if (step % 3 == 1 && (k % 6) == 3) v += 0.3;  // within 1/200 of 100 … 118
         if (k == 150) v += 40;
         std::snprintf(text, sizeof text, "%.2f", v);
