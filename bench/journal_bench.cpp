@@ -10,16 +10,24 @@
 //     undos and redos, the program (a child process) killed at 30 random
 //     moments; after each restart and restore the record is compared with
 //     the states the script passes through: exact, one ahead (written,
-//     killed before shown), one behind, or wrong.
-// journal_bench [FILE]
+//     killed before shown), one behind, or wrong;
+//   - replay at the speed of the session: a deletion of all rows but two
+//     undone and redone PAIRS times (20,000), and 100,000 typed values,
+//     each made by a journalled session and then restored from its
+//     journal, in the core and in the program with its windows.
+// journal_bench [FILE [PAIRS [speed]]]   (speed: only the last figures)
 #include "BenchWindows.h"
 #include "Paired.h"
+
+#include "app/Recovery.h"
+#include "editor/UDatalist.h"
 
 #include "data/MeasureSet.h"
 #include "data/Record.h"
 #include "editor/EditSession.h"
 #include "editor/Journal.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -205,16 +213,147 @@ void Kills(const std::string& file, const std::string& folder)
     fs::remove(journalPath);
 }
 
+// A session made by script on the record, journalled; then the program
+// "killed" (its journal kept) and the record restored from the journal in
+// a session loaded anew, as a restore at start does.
+struct SessionFigures {
+    double made = 0, restored = 0;
+    size_t records = 0;   // in the journal
+    bool same = false;    // the record, history and position as made
+};
+
+SessionFigures MadeThenRestored(const std::string& file, const std::string& folder,
+                                const std::function<void(TEditSession&)>& script)
+{
+    const std::string real = fs::canonical(file).string();
+    SessionFigures f;
+    uint64_t hash = 0;
+    int position = 0, size = 0;
+    std::string kept = folder + "/kept.journal";
+    {
+        Loaded l;
+        Load(l, file);
+        TJournal journal(folder);
+        journal.Open(real, l.identity);
+        l.session.SetLog(&journal);
+        f.made = Time([&] { script(l.session); }).wall;
+        hash = LinesHash(l.data);
+        position = l.session.Position();
+        size = l.session.HistorySize();
+        fs::copy_file(journal.JournalPath(), kept, fs::copy_options::overwrite_existing);
+        journal.Close();
+    }
+    Loaded again;
+    Load(again, file);
+    TJournal writer(folder);
+    writer.Open(real, again.identity);
+    const TJournalInfo info = ReadJournal(kept);
+    f.records = info.payloads.size();
+    f.restored = Time([&] { RestoreFromJournal(info, again.session, writer); }).wall;
+    f.same = LinesHash(again.data) == hash && again.session.Position() == position && again.session.HistorySize() == size;
+    writer.Close();
+    fs::remove(kept);
+    return f;
+}
+
+// The same journal restored by the program at start: the record loaded
+// with its windows, the changes made again with the windows listening.
+// The time of that load against a load without a journal.
+struct ProgramFigures {
+    double load = 0, withRestore = 0, made = 0;
+    bool same = false;
+};
+
+ProgramFigures InTheProgram(const std::string& file, const std::function<void(TEditSession&)>& script, bool timeMaking)
+{
+    bench::KeepJournalsApart();
+    bench::QuietDialogs dialogs;
+    dialogs.file = QString::fromStdString(file);
+    SetDialogs(&dialogs);
+    const QString path = QString::fromStdString(file);
+    ProgramFigures f;
+    uint64_t hash = 0;
+    {
+        auto program = std::make_unique<TProgram>();
+        program->Windows.Open->show();
+        f.load = Time([&] { program->Windows.Open->LoadFile(path); }).wall;
+        if (timeMaking) {
+            f.made = Time([&] { script(program->Session); }).wall;
+        } else {
+            program->Session.SetLog(nullptr);
+            script(program->Session);  // its journal, written whole at the end
+            program->Session.SetLog(program->Windows.Journal);
+            program->Windows.Journal->Rewrite(program->Session);
+        }
+        hash = LinesHash(program->Data);
+        program.reset();  // killed: the journal stays
+    }
+    {
+        auto program = std::make_unique<TProgram>();
+        program->Windows.Open->show();
+        f.withRestore = Time([&] { program->Windows.Open->LoadFile(path, TRecovery::Restore); }).wall;
+        f.same = LinesHash(program->Data) == hash;
+        program->Windows.Journal->Close();
+    }
+    SetDialogs(nullptr);
+    return f;
+}
+
+void SpeedOfTheSession(const std::string& file, const std::string& folder, int pairs)
+{
+    const auto deletions = [pairs](TEditSession& s) {
+        s.Type(1, 1, "x");  // the undos stop short of the clean point: the journal keeps every one
+        s.DeleteRows(2, s.Data().DataCount() - 1);
+        for (int i = 0; i < pairs; ++i) {
+            s.Undo();
+            s.Redo();
+        }
+    };
+    const auto typed = [](TEditSession& s) {
+        const int channels = s.Data().ChannelCount(), n = s.Data().DataCount();
+        for (int i = 0; i < 100000; ++i)
+            s.Type(1 + i % channels, 1 + static_cast<int>((static_cast<int64_t>(i) * 7919) % n), "t" + std::to_string(i));
+    };
+    const struct {
+        std::string name;
+        std::function<void(TEditSession&)> script;
+        bool madeInTheProgram;  // timed there too (the deletions would take the windows far longer)
+    } scripts[] = {
+        {"a deletion of all rows but two, undone and redone " + std::to_string(pairs) + " times", deletions, false},
+        {"100,000 typed values", typed, true},
+    };
+    for (const auto& s : scripts) {
+        const SessionFigures core = MadeThenRestored(file, folder, s.script);
+        std::printf("%s: made by the session %.3f s, restored from its journal (%zu records) %.3f s%s\n", s.name.c_str(),
+                    core.made, core.records, core.restored, core.same ? "" : " (DIFFERENT)");
+    }
+    // In the program the windows hear of every change made again.
+    for (const auto& s : scripts) {
+        const ProgramFigures p = InTheProgram(file, s.script, s.madeInTheProgram);
+        std::printf("in the program, %s: the load %.3f s, with the restore %.3f s", s.name.c_str(), p.load, p.withRestore);
+        if (s.madeInTheProgram) std::printf(", made by the program's session %.3f s", p.made);
+        std::printf("%s\n", p.same ? "" : " (DIFFERENT)");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    bench::UseOffscreenPlatform();
+    QApplication app(argc, argv);
     const std::string file = bench::RecordFile(argc, argv);
     const std::string folder = "/tmp/trevalon-journal-bench-" + std::to_string(getpid());
     fs::create_directories(folder);
     std::printf("record: %s, %.1f MB; journals in %s\n", file.c_str(),
                 static_cast<double>(fs::file_size(file)) / 1e6, folder.c_str());
     const std::string real = fs::canonical(file).string();
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 20000;
+    if (argc > 3 && std::string(argv[3]) == "speed") {
+        SpeedOfTheSession(file, folder, pairs);
+        fs::remove_all(folder);
+        return 0;
+    }
 
     // Reading with the content hash beside reading without.
     const auto read = Paired(
@@ -286,6 +425,7 @@ int main(int argc, char* argv[])
     }
 
     Kills(file, folder);
+    SpeedOfTheSession(file, folder, pairs);
     fs::remove_all(folder);
     return 0;
 }

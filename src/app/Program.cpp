@@ -99,21 +99,8 @@ void TProgram::Start(const QString& file)
 
 void TProgram::OfferLeftChanges()
 {
-    TidyJournalFolder(Journal.Folder());
-    for (const std::string& path : JournalsIn(Journal.Folder())) {
-        TJournalInfo info;
-        try {
-            info = ReadJournal(path);
-        } catch (const JournalError&) {
-            continue;  // said when its record is opened
-        }
-        if (AskAboutJournal(Windows.Open, info) == TRecovery::Restore) {
-            Windows.Open->LoadFile(QFile::decodeName(QByteArray::fromStdString(info.recordPath)), TRecovery::Restore);
-        } else {
-            DiscardJournal(path);
-        }
-        return;  // the others when their records are opened
-    }
+    OfferLeftJournal(Windows.Open, Journal.Folder(),
+                     [this](const QString& record) { Windows.Open->LoadFile(record, TRecovery::Restore); });
 }
 
 void TProgram::OpenDropped(const QString& file)

@@ -90,7 +90,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     }
     const TLeftJournal left = FindLeftJournal(this, journal.Folder(), real, identity);
     if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
-    if (left.found && recovery == TRecovery::Discard) DiscardJournal(left.info.path);
+    if (left.found && recovery == TRecovery::Discard) DiscardJournal(this, left.info.path);
     // An empty history, no pick, the table view reset: the session tells
     // every window.
     w_.Session->TakeRecord(std::move(fresh));

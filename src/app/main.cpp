@@ -1,11 +1,12 @@
 #include "app/Program.h"
+#include "data/PosixFiles.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Guard.h"
 #include "toolkit/Translations.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 namespace {
 
@@ -18,10 +19,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            trevalon::Dialogs().Error(nullptr, QString::fromUtf8(e.what()));
         } catch (...) {
-            trevalon::Dialogs().Error(nullptr, QString());
+            trevalon::ShowCaught(nullptr);
         }
         return false;
     }
@@ -38,6 +37,8 @@ int Answer(const trevalon::TCommandLine& command)
 
 int main(int argc, char* argv[])
 {
+    // A write beyond `ulimit -f` fails with EFBIG and is said, file by file.
+    trevalon::IgnoreFileSizeSignal();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
         // --help and --version still answer without a display.

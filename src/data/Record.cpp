@@ -1,6 +1,9 @@
 #include "Record.h"
 
 #include "LineScan.h"
+#include "data/FileIdentity.h"
+#include "data/PosixFiles.h"
+#include "data/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <random>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 namespace trevalon {
 
@@ -27,40 +28,6 @@ constexpr size_t kReadPiece = 8u << 20;
 constexpr char kEndOfFile = 26;
 constexpr uint64_t kMaxData = static_cast<uint64_t>(RowStore::kMaxRows) - TMeasureSet::kHeaderRows;
 
-std::string Reason(int err)
-{
-    switch (err) {
-    case EACCES:
-    case EPERM: return "アクセス権がありません";
-    case ENOENT: return "ファイルまたはフォルダがありません";
-    case ENOSPC: return "ディスクの空き容量が足りません";
-    case EDQUOT: return "ディスクの割り当て量を超えました";
-    case EFBIG: return "ファイルの大きさの上限を超えました";
-    case EISDIR: return "フォルダです";
-    case EROFS: return "読み取り専用の場所です";
-    case ENOTDIR: return "途中のパスがフォルダではありません";
-    case ENAMETOOLONG: return "名前が長すぎます";
-    case ELOOP: return "シンボリックリンクが多すぎるか循環しています";
-    case ENXIO: return "ファイルではありません（相手のいないソケットなど）";
-    case ETXTBSY: return "実行中のプログラムのファイルです";
-    case EMFILE:
-    case ENFILE: return "開いているファイルが多すぎます";
-    case ENOMEM: return "メモリが足りません";
-    case EIO: return "入出力エラーが起きました";
-    default: return "システムエラー " + std::to_string(err) + "（" + std::strerror(err) + "）";
-    }
-}
-
-// Why a file of this kind is not read or written.
-std::string NotRegular(mode_t mode)
-{
-    if (S_ISDIR(mode)) return Reason(EISDIR);
-    if (S_ISFIFO(mode)) return "名前付きパイプです（通常のファイルだけを扱います）";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "デバイスです（通常のファイルだけを扱います）";
-    if (S_ISSOCK(mode)) return "ソケットです（通常のファイルだけを扱います）";
-    return "通常のファイルではありません";
-}
-
 const char* const kChanged = "読み込みの途中でファイルが変更されました。書き込みが終わってから読み込み直してください";
 const char* const kNoMemory = "メモリが足りません";
 
@@ -68,38 +35,6 @@ const char* const kNoMemory = "メモリが足りません";
 {
     throw RecordError("'" + path + "' を読み込めません: " + reason);
 }
-
-[[noreturn]] void WriteFailure(const std::string& path, const std::string& reason)
-{
-    throw RecordError("'" + path + "' に書き込めません: " + reason);
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd)
-    {
-        Close();
-        fd_ = fd;
-    }
-    // Closes now, returning close's errno (0 on success).
-    int Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Turns lines into the table's rows, with the field carry-over of short
 // lines, and fills the header records.
@@ -207,12 +142,6 @@ bool HasLineEndOrStop(const char* p, size_t len)
     return std::memchr(p, '\n', len) || std::memchr(p, kEndOfFile, len);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ino == b.st_ino && a.st_dev == b.st_dev;
-}
-
 // Refuses a file that cannot fit in this machine's memory before reading it.
 void CheckFitsMemory(const std::string& path, uint64_t size)
 {
@@ -221,24 +150,6 @@ void CheckFitsMemory(const std::string& path, uint64_t size)
     const uint64_t memory = (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
     if (size > memory) ReadFailure(path, std::string(kNoMemory) + "（ファイルがこのコンピュータのメモリより大きいです）");
 }
-
-// The hash of the bytes that pass, as one stream.
-class ContentHash {
-public:
-    ContentHash() : state_(XXH3_createState())
-    {
-        if (!state_) throw std::bad_alloc();
-        XXH3_64bits_reset(state_);
-    }
-    ~ContentHash() { XXH3_freeState(state_); }
-    ContentHash(const ContentHash&) = delete;
-    ContentHash& operator=(const ContentHash&) = delete;
-    void Add(const char* p, size_t len) { XXH3_64bits_update(state_, p, len); }
-    uint64_t Value() const { return XXH3_64bits_digest(state_); }
-
-private:
-    XXH3_state_t* state_;
-};
 
 // The hash of what is read, taken on a thread of its own for a big file, so
 // that it costs the reading no time on a machine with a core to spare. The
@@ -313,26 +224,15 @@ private:
     std::thread worker_;
 };
 
-TFileIdentity IdentityOf(const struct stat& st, uint64_t hash)
-{
-    TFileIdentity id;
-    id.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.contentHash = hash;
-    return id;
-}
-
 ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes,
                     TFileIdentity* identity)
 {
     // Not blocking in open: a named pipe with no writer would hang here.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) ReadFailure(path, Reason(errno));
+    if (fd.get() < 0) ReadFailure(path, SystemReason(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, Reason(errno));
-    if (!S_ISREG(st.st_mode)) ReadFailure(path, NotRegular(st.st_mode));
+    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, SystemReason(errno));
+    if (!S_ISREG(st.st_mode)) ReadFailure(path, NotRegularReason(st.st_mode));
     const uint64_t total = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     CheckFitsMemory(path, total);
 
@@ -378,7 +278,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
         const ssize_t r = ::read(fd.get(), block.get() + filled, want);
         if (r < 0) {
             if (errno == EINTR) continue;
-            ReadFailure(path, Reason(errno));
+            ReadFailure(path, SystemReason(errno));
         }
         if (r == 0) {
             eof = true;
@@ -433,7 +333,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     }
 
     struct stat after {};
-    if (::fstat(fd.get(), &after) != 0) ReadFailure(path, Reason(errno));
+    if (::fstat(fd.get(), &after) != 0) ReadFailure(path, SystemReason(errno));
     if (!SameFile(st, after) || (!stopped && done != total)) ReadFailure(path, kChanged);
     if (sink.Lines() < TMeasureSet::kHeaderRows)
         ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
@@ -442,16 +342,6 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
 }
 
 }  // namespace
-
-std::string SystemReason(int err) { return Reason(err); }
-
-bool FileIdentityOf(const std::string& path, TFileIdentity& identity)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    identity = IdentityOf(st, 0);
-    return true;
-}
 
 std::vector<std::string_view> SplitFields(std::string_view line)
 {
@@ -487,299 +377,6 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
     } catch (const std::exception& e) {
         ReadFailure(path, std::string("読み込みを続けられません（") + e.what() + "）");
     }
-}
-
-std::string RecordPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.find('.', nameStart) == std::string::npos ? path + ".csv" : path;
-}
-
-namespace {
-
-// A write that failed, with its errno.
-struct IoFailure {
-    int err;
-};
-
-// Buffered writes to a descriptor; throws IoFailure.
-class FdWriter {
-public:
-    FdWriter(int fd, ContentHash& hash) : fd_(fd), hash_(hash) {}
-    void Add(std::string_view bytes)
-    {
-        if (bytes.size() >= kFlushAt) {
-            Flush();
-            Write(bytes.data(), bytes.size());
-            return;
-        }
-        buf_.append(bytes);
-        if (buf_.size() >= kFlushAt) Flush();
-    }
-    void Flush()
-    {
-        Write(buf_.data(), buf_.size());
-        buf_.clear();
-    }
-    uint64_t Written() const { return written_; }
-
-private:
-    void Write(const char* p, size_t len)
-    {
-        while (len > 0) {
-            const ssize_t w = ::write(fd_, p, len);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                throw IoFailure{errno};
-            }
-            hash_.Add(p, static_cast<size_t>(w));
-            p += w;
-            len -= static_cast<size_t>(w);
-            written_ += static_cast<uint64_t>(w);
-        }
-    }
-
-    static constexpr size_t kFlushAt = 4u << 20;
-    int fd_;
-    ContentHash& hash_;
-    std::string buf_;
-    uint64_t written_ = 0;
-};
-
-using HeaderText = std::string TChannelHeader::*;
-constexpr HeaderText kHeaderTexts[] = {&TChannelHeader::numberText, &TChannelHeader::nameText,
-                                       &TChannelHeader::thirdText, &TChannelHeader::unitText};
-
-// The whole record, header records then data lines, every line ending in CR
-// LF; hash takes every byte written.
-void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash)
-{
-    FdWriter out(fd, hash);
-    const int channels = set.ChannelCount();
-    for (HeaderText text : kHeaderTexts) {
-        for (int c = 1; c <= channels; ++c) {
-            if (c > 1) out.Add(",");
-            out.Add(set.Header(c).*text);
-        }
-        out.Add("\r\n");
-    }
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        set.ForEachLinePiece(k, [&](std::string_view bytes) { out.Add(bytes); });
-        out.Add("\r\n");
-    }
-    out.Flush();
-}
-
-// Bytes WriteContent writes.
-uint64_t ContentSize(const TMeasureSet& set)
-{
-    uint64_t size = 0;
-    const int channels = set.ChannelCount();
-    for (HeaderText text : kHeaderTexts) {
-        for (int c = 1; c <= channels; ++c) size += (c > 1) + (set.Header(c).*text).size();
-        size += 2;
-    }
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        set.ForEachLinePiece(k, [&](std::string_view bytes) { size += bytes.size(); });
-        size += 2;
-    }
-    return size;
-}
-
-std::string FolderOf(const std::string& file)
-{
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
-// The file a name leads to through symbolic links (the name itself when it
-// is none); the file need not exist.
-std::string FollowLinks(const std::string& target)
-{
-    std::string file = target;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
-        if (hops == 40) WriteFailure(target, Reason(ELOOP));
-        std::string link(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 256, '\0');
-        const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
-        if (n < 0) WriteFailure(target, Reason(errno));
-        link.resize(static_cast<size_t>(n));
-        file = !link.empty() && link[0] == '/' ? link : FolderOf(file) + "/" + link;
-    }
-}
-
-void SyncFolder(const std::string& target, const std::string& folder)
-{
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) WriteFailure(target, "保存したファイルの確定に失敗しました: " + Reason(errno));
-    // Some file systems cannot flush a folder and say so; there is nothing more to do there.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
-        WriteFailure(target, "保存したファイルの確定に失敗しました: " + Reason(errno));
-}
-
-std::string ShortTempName(const std::string& folder)
-{
-    static std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = folder + "/.trv";
-    for (int i = 0; i < 8; ++i) name += kChars[rng() % (sizeof kChars - 1)];
-    return name;
-}
-
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes a fresh file beside the old one and renames it over it, so the old
-// file stays whole until the new one is complete. The fresh file has no
-// name (nothing is left if the program dies) until it is complete, where
-// the file system offers such files. Returns false, having written nothing,
-// when the old file's owner cannot be kept this way.
-bool WriteReplacing(const std::string& target, const std::string& file, const struct stat* old,
-                    const TMeasureSet& set, ContentHash& hash)
-{
-    const std::string folder = FolderOf(file);
-    std::string named;  // the temporary's name while it has one
-    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool unnamed = fd.get() >= 0;
-    if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) WriteFailure(target, Reason(errno));
-        for (int tries = 0;; ++tries) {
-            named = ShortTempName(folder);
-            fd.Reset(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (fd.get() >= 0) break;
-            const int err = errno;
-            named.clear();
-            if (err != EEXIST || tries == 100) WriteFailure(target, Reason(err));
-        }
-    }
-    struct Cleanup {
-        std::string& name;
-        ~Cleanup()
-        {
-            if (!name.empty()) ::unlink(name.c_str());
-        }
-    } cleanup{named};
-
-    if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
-        if (errno == EPERM) return false;
-        WriteFailure(target, Reason(errno));
-    }
-    if (::fchmod(fd.get(), old ? old->st_mode & 07777 : NewFileMode()) != 0) WriteFailure(target, Reason(errno));
-    try {
-        WriteContent(fd.get(), set, hash);
-    } catch (const IoFailure& f) {
-        WriteFailure(target, Reason(f.err) + "（元のファイルはそのままです）");
-    }
-    if (::fsync(fd.get()) != 0) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
-
-    if (unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        if (!old && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            if (const int err = fd.Close()) WriteFailure(target, Reason(err));
-            SyncFolder(target, folder);
-            return true;
-        }
-        // Linked in under a short name only now that it is complete, then
-        // renamed over the old file.
-        for (int tries = 0;; ++tries) {
-            const std::string name = ShortTempName(folder);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                named = name;
-                break;
-            }
-            if (errno != EEXIST || tries == 100) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
-        }
-    }
-    if (const int err = fd.Close()) WriteFailure(target, Reason(err) + "（元のファイルはそのままです）");
-    if (::rename(named.c_str(), file.c_str()) != 0) WriteFailure(target, Reason(errno) + "（元のファイルはそのままです）");
-    named.clear();
-    SyncFolder(target, folder);
-    return true;
-}
-
-// Writes over the old file itself: its links, owner and mode stay. Space
-// for the new content is claimed first, so a full disk is found before a
-// byte changes; a failure after that can leave the file incomplete.
-void WriteInPlace(const std::string& target, const std::string& file, const TMeasureSet& set, ContentHash& hash)
-{
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) WriteFailure(target, Reason(errno));
-    const uint64_t size = ContentSize(set);
-    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-        WriteFailure(target, Reason(errno) + "（ファイルはそのままです）");
-    const std::string incomplete = "（上書きの途中で失敗したため、ファイルの内容が不完全な可能性があります）";
-    try {
-        WriteContent(fd.get(), set, hash);
-    } catch (const IoFailure& f) {
-        WriteFailure(target, Reason(f.err) + incomplete);
-    }
-    if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0 || ::fsync(fd.get()) != 0)
-        WriteFailure(target, Reason(errno) + incomplete);
-    if (const int err = fd.Close()) WriteFailure(target, Reason(err) + incomplete);
-}
-
-// Returns the file written (the target with its links followed).
-std::string Save(const std::string& target, const TMeasureSet& set, ContentHash& hash)
-{
-    const std::string file = FollowLinks(target);
-    struct stat st {};
-    const bool exists = ::stat(file.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) WriteFailure(target, Reason(errno));
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) WriteFailure(target, NotRegular(st.st_mode));
-        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) WriteFailure(target, Reason(errno));
-    }
-    // A file with other names, or in a folder where no new file can be
-    // made, is written where it is.
-    const bool folderWritable = ::faccessat(AT_FDCWD, FolderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    if (exists && (st.st_nlink > 1 || !folderWritable)) {
-        WriteInPlace(target, file, set, hash);
-        return file;
-    }
-    // A refusal comes before the first byte is written (and hashed).
-    if (!WriteReplacing(target, file, exists ? &st : nullptr, set, hash)) WriteInPlace(target, file, set, hash);
-    return file;
-}
-
-}  // namespace
-
-std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written)
-{
-    const std::string target = RecordPath(path);
-    try {
-        ContentHash hash;
-        const std::string file = Save(target, set, hash);
-        if (written) {
-            struct stat st {};
-            if (::stat(file.c_str(), &st) != 0) WriteFailure(target, Reason(errno));
-            *written = IdentityOf(st, hash.Value());
-        }
-    } catch (const RecordError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        WriteFailure(target, std::string(kNoMemory) + "（元のファイルはそのままです）");
-    } catch (const std::exception& e) {
-        WriteFailure(target, std::string("保存を続けられません（") + e.what() + "）");
-    }
-    return target;
-}
-
-std::string CellTextProblem(std::string_view text)
-{
-    if (text.find(',') != std::string_view::npos)
-        return "カンマ（,）を含む値は保存するとデータの区切りが変わるため入力できません";
-    if (text.find_first_of("\r\n") != std::string_view::npos) return "改行を含む値は入力できません";
-    if (text.find(kEndOfFile) != std::string_view::npos)
-        return "制御文字（Ctrl-Z）を含む値は入力できません";
-    return {};
 }
 
 }  // namespace trevalon

@@ -3,6 +3,8 @@
 // fields separated by commas, Shift-JIS bytes passed through untouched.
 
 #include "MeasureSet.h"
+#include "data/FileIdentity.h"
+#include "data/SystemErrors.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,22 +32,6 @@ using ReadProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 enum class ReadStatus { Done, Cancelled };
 
-// What identifies a record file's bytes: its size, its last change, its
-// place on the disk, and a hash of its content (XXH3, 64 bits) taken while
-// it is read or written.
-struct TFileIdentity {
-    uint64_t size = 0;
-    int64_t modifiedNs = 0;
-    uint64_t inode = 0;
-    uint64_t device = 0;
-    uint64_t contentHash = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
-
-// The identity of the file at path as it stands, without the content hash
-// (0); false when it cannot be read.
-bool FileIdentityOf(const std::string& path, TFileIdentity& identity);
-
 // Reads the record at path into fresh (a data set that holds no record yet:
 // the caller swaps it in on success). Lines of any length are read whole.
 // Throws RecordError for a file that cannot be read, has fewer than four
@@ -66,15 +52,12 @@ ReadStatus ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const
 std::string RecordPath(const std::string& path);
 
 // Writes the data set (headers from the header records, then every data
-// line), every line ending in CR LF. The record is written to a temporary
-// file beside the target and renamed over it only when complete, so a
-// failure leaves any previous file untouched. Returns the path written;
-// throws RecordError naming the path and the reason.
+// line), every line ending in CR LF, to RecordPath(path) as SaveSafely
+// does (data/SafeSave.h): a failure leaves any previous file untouched.
+// Returns the path written; throws RecordError naming the path and the
+// reason.
 // With written, the identity of the file written.
 std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr);
-
-// A system error number in words (Japanese).
-std::string SystemReason(int err);
 
 // Why a typed cell text cannot be stored in a record (a comma, CR, LF or
 // byte 26 would change the fields or lines), or the empty text when it can.

@@ -8,6 +8,7 @@
 #include "editor/DataTableModel.h"
 #include "editor/HistoryActions.h"
 #include "editor/HistoryWindow.h"
+#include "editor/Journal.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -495,6 +496,11 @@ void TDataList::Button2Click()
         !Dialogs().Question(this, T(text::kReplace).arg(QFile::decodeName(QByteArray::fromStdString(target))),
                             T(text::kReplaceCaption)))
         return;
+    // Not over a record another running copy has open.
+    if (const std::string busy = SaveRefusal(target); !busy.empty()) {
+        Dialogs().Warning(this, QString::fromStdString(busy), T(text::kSaveErrorCaption));
+        return;
+    }
     TFileIdentity written;
     std::string file;
     try {

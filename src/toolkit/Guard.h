@@ -8,21 +8,42 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <new>
 #include <utility>
 
 class QWidget;
 
 namespace trevalon {
 
+// What the error box says when memory ran out (the library's own words
+// would be English).
+inline QString NoMemoryText()
+{
+    return QString::fromUtf8("メモリが足りません．操作を中止しました．\n"
+                             "ほかのプログラムを終了するか，小さいデータファイルで試してください．");
+}
+
+// Shows the exception being handled in the error box.
+inline void ShowCaught(QWidget* parent)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        Dialogs().Error(parent, NoMemoryText());
+    } catch (const std::exception& e) {
+        Dialogs().Error(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        Dialogs().Error(parent, QString());
+    }
+}
+
 template <typename F>
 void Guard(QWidget* parent, F&& handler)
 {
     try {
         std::forward<F>(handler)();
-    } catch (const std::exception& e) {
-        Dialogs().Error(parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        Dialogs().Error(parent, QString());
+        ShowCaught(parent);
     }
 }
 

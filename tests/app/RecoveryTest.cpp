@@ -4,7 +4,10 @@
 
 #include "editor/DataTableModel.h"
 #include "editor/Journal.h"
+#include "editor/JournalFormat.h"
+#include "editor/Operations.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Progress.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +15,10 @@
 #include <QPushButton>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <memory>
@@ -31,14 +38,21 @@ std::vector<std::string> Lines(const TMeasureSet& set)
     return out;
 }
 
+// The record the tests correct: 3 channels, 20 data, c * 100 + k.
+std::string RecordBytes()
+{
+    return RecordText(3, 20, [](int c, int k) { return std::to_string(c * 100 + k); });
+}
+
 class RecoveryTest : public test::ProgramTest {
 protected:
-    std::string record = dir.Write("r.csv", RecordText(3, 20, [](int c, int k) { return std::to_string(c * 100 + k); }));
+    std::string record = dir.Write("r.csv", RecordBytes());
     std::vector<std::string> died;  // the lines when the first run died
 
     // A run that loads the record, corrects it and dies without a word.
     void RunThatDies()
     {
+        died.clear();
         auto first = std::make_unique<TProgram>();
         dialogs.files.push_back(QString::fromStdString(record));
         first->Windows.Open->LoadRecord();
@@ -71,7 +85,9 @@ TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
     const QString question = dialogs.shown[1];
     EXPECT_TRUE(question.startsWith("choice|変更の復元|保存されていない変更が残っています．")) << question.toStdString();
     EXPECT_TRUE(question.contains(QString::fromStdString(record)));
-    EXPECT_TRUE(question.contains("変更 3 件（最後の変更 20"));  // three changes (and an undo)
+    // Three changes and an undo: two are restored, and the question counts
+    // those, not the one undone.
+    EXPECT_TRUE(question.contains("変更 2 件（最後の変更 20")) << question.toStdString();
     EXPECT_TRUE(question.endsWith("変更を復元しますか？|復元する/破棄する"));
     EXPECT_EQ(Lines(data), died);
     EXPECT_EQ(list.Model()->rowCount(), 17);
@@ -231,6 +247,225 @@ TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOnce)
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains("書き込めません"));
     EXPECT_EQ(data.ValueText(2, 6), "206.0000");
+}
+
+
+// The record's folder moved and a link left in its place: the question
+// says where the record was, the changes are made at its new place, the
+// old journal is kept aside and not offered again.
+TEST_F(RecoveryTest, ARecordThatMovedIsRestoredWhereItIsNowAndSaidSo)
+{
+    fs::create_directory(dir.File("a"));
+    record = dir.Write("a/r.csv", RecordBytes());
+    RunThatDies();
+    fs::rename(dir.File("a"), dir.File("b"));
+    fs::create_directory_symlink(dir.File("b"), dir.File("a"));
+    dialogs.choices = {0};
+    program.Start("");
+    const QStringList asked = dialogs.shown.filter("choice|");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("データファイルは変更を記録した後で移動しています．記録したときの場所：\n" +
+                                  QString::fromStdString(record)))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QString::fromStdString(dir.File("b/r.csv"))));
+    EXPECT_EQ(Lines(data), died);
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(state.Journals())) kept |= e.path().string().find(".kept-") != std::string::npos;
+    EXPECT_TRUE(kept);
+    // Left without a word: the next start offers the journal of the new
+    // place, which is this run's.
+    open.ExitProgram();
+    dialogs.shown.clear();
+    program.Start("");
+    EXPECT_TRUE(dialogs.shown.filter("choice|").isEmpty());
+}
+
+// A journal under another name than its record's (the disk numbered anew
+// since, or named by an older version): found by what it holds, restored,
+// and not offered again.
+TEST_F(RecoveryTest, AJournalUnderAnotherNameIsRestoredOnce)
+{
+    RunThatDies();
+    fs::rename(Journal(), state.Journals() + "/00000000000000fd-0000000000000001.journal");
+    dialogs.choices = {0};
+    OpenRecord();
+    EXPECT_EQ(Lines(data), died);
+    open.ExitProgram();
+    dialogs.shown.clear();
+    program.Start("");
+    EXPECT_TRUE(dialogs.shown.filter("choice|").isEmpty());
+}
+
+// The record is no longer where the journal names it (nothing there, or
+// another file): said at start with where it was, kept aside, not offered
+// again.
+TEST_F(RecoveryTest, ARecordNoLongerThereIsSaidOnceAndTheJournalKeptAside)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* said;
+    } cases[] = {
+        {"moved without a link", [this] { fs::rename(record, dir.File("elsewhere.csv")); },
+         "変更を記録したデータファイルが見つからないため"},
+        {"replaced by another file",
+         [this] {
+             fs::rename(record, dir.File("elsewhere.csv"));
+             dir.Write("r.csv", RecordBytes());
+         },
+         "データファイルが前回の変更の後で書き換えられているため"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = dir.Write("r.csv", RecordBytes());
+        RunThatDies();
+        c.spoil();
+        program.Start("");
+        const QStringList told = dialogs.shown.filter("warning|変更の復元|");
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(c.said)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString::fromStdString(record)));
+        EXPECT_TRUE(told[0].contains(".kept-"));
+        EXPECT_TRUE(dialogs.shown.filter("choice|").isEmpty());
+        EXPECT_FALSE(data.Loaded());
+        dialogs.shown.clear();
+        program.Start("");
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        fs::remove_all(state.Journals());
+        fs::remove(dir.File("elsewhere.csv"));
+    }
+}
+
+// A journal with checksums that hold, but a change the record refuses:
+// the changes before it are restored, the user learns which change could
+// not be, the journal is kept aside.
+TEST_F(RecoveryTest, AChangeThatCannotBeMadeStopsTheRestoreAndIsNamed)
+{
+    RunThatDies();
+    const TJournalInfo info = ReadJournal(Journal());
+    std::string bytes;
+    journal::Frame(bytes, journal::HeaderPayload(info.recordPath, info.identity, 1000));
+    journal::Frame(bytes, journal::ChangePayload('E', 2000, op::Typed(1, 1, "x")));
+    journal::Frame(bytes, journal::ChangePayload('E', 3000, op::DeleteRows(5, 99)));  // beyond the 20 rows
+    journal::Frame(bytes, journal::ChangePayload('E', 4000, op::Typed(1, 2, "y")));
+    dir.Write("planted", bytes);
+    fs::rename(dir.File("planted"), Journal());
+    dialogs.choices = {0};
+    OpenRecord();
+    const QStringList told = dialogs.shown.filter("warning|変更の復元|");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("変更 2 件目（行削除）を復元できなかったため，その手前までを復元しました")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(".kept-"));
+    EXPECT_EQ(data.ValueText(1, 1), "x");
+    EXPECT_EQ(data.ValueText(1, 2), "102");
+    EXPECT_EQ(program.Session.HistorySize(), 1);
+}
+
+// Cancelled in the progress box: the record as loaded, the journal kept
+// aside, said so.
+TEST_F(RecoveryTest, ACancelledRestoreOpensTheRecordWithoutTheChanges)
+{
+    RunThatDies();
+    const size_t records = ReadJournal(Journal()).payloads.size();
+    // Cancels the restore's reports (of its records), not the reading's.
+    SetProgressObserver([records](uint64_t, uint64_t total) { return total != records; });
+    dialogs.choices = {0};
+    OpenRecord();
+    SetProgressObserver({});
+    const QStringList told = dialogs.shown.filter("warning|変更の復元|");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("変更の復元を取り消しました．データファイルは変更を加えずに開いています．"));
+    EXPECT_TRUE(told[0].contains(".kept-"));
+    EXPECT_TRUE(data.Loaded());
+    EXPECT_FALSE(data.Modified());
+    EXPECT_EQ(data.DataCount(), 20);
+    EXPECT_EQ(data.ValueText(2, 5), "205");
+    EXPECT_FALSE(fs::exists(Journal()));
+}
+
+// Sets or clears the immutable flag (root can remove no such file).
+bool Immutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A journal that cannot be removed: the user learns why, and that the
+// question comes again.
+TEST_F(RecoveryTest, ADiscardThatFailsSaysWhy)
+{
+    RunThatDies();
+    const std::string journal = Journal();
+    const bool root = ::geteuid() == 0;
+    if (root ? !Immutable(journal, true) : ::chmod(state.Journals().c_str(), 0500) != 0)
+        GTEST_SKIP() << "no file here can be made impossible to remove";
+    dialogs.choices = {1};
+    program.Start("");
+    if (root) {
+        Immutable(journal, false);
+    } else {
+        ::chmod(state.Journals().c_str(), 0700);
+    }
+    const QStringList told = dialogs.shown.filter("warning|変更の復元|");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("を破棄できません（")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("次に起動したときにもう一度たずねます"));
+    EXPECT_TRUE(fs::exists(journal));
+}
+
+// Another running copy has the record open: a save onto it is refused and
+// says why; the file stays as it is.
+TEST_F(RecoveryTest, ASaveOntoARecordAnotherCopyHasOpenIsRefused)
+{
+    const std::string before = test::ReadBytes(record);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The other copy: only the journal's lock, no window.
+        TJournal other(state.Journals());
+        TFileIdentity id;
+        FileIdentityOf(record, id);
+        char c = other.Open(record, id) == TJournal::OpenResult::Opened;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 1);
+    Load("mine.csv", RecordText(3, 20, [](int ch, int k) { return std::to_string(ch * 10 + k); }));
+    list.Session().Type(1, 1, "mine");
+    dialogs.files.push_back(QString::fromStdString(record));
+    list.Button2Click();
+    EXPECT_EQ(write(done[1], &c, 1), 1);
+    waitpid(child, nullptr, 0);
+    const QStringList told = dialogs.shown.filter("warning|");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("別に起動している TREVALON で修正中のため，上書きできません")) << told[0].toStdString();
+    EXPECT_EQ(test::ReadBytes(record), before);
+    EXPECT_TRUE(data.Modified());
+}
+
+// What may stand in the state folder at start: nothing hangs, nothing is
+// offered or said.
+TEST_F(RecoveryTest, AtStartPipesAndLinksInTheStateFolderAreLeftAlone)
+{
+    fs::create_directories(state.Journals());
+    const std::string f = state.Journals() + "/";
+    ASSERT_EQ(::mkfifo((f + "0000000000000001-0000000000000001.journal").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((f + "0000000000000001-0000000000000002.lock").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", f + "0000000000000001-0000000000000003.journal");
+    fs::create_symlink("/dev/zero", f + "0000000000000001-0000000000000003.journal.new");
+    program.Start("");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
+    EXPECT_FALSE(data.Loaded());
 }
 
 }  // namespace

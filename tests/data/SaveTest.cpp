@@ -5,6 +5,8 @@
 
 #include "InChild.h"
 #include "TempDir.h"
+#include "data/PosixFiles.h"
+#include "data/SafeSave.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ std::string InChild(bool ordinaryUser, rlim_t sizeLimit, const std::function<std
                 return std::string("could not become an ordinary user");
         }
         if (sizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            IgnoreFileSizeSignal();
             struct rlimit limit {sizeLimit, sizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -193,16 +195,31 @@ protected:
         expected_ = in;
     }
 
+    // A record of 30 MB, long enough to be caught while it is saved; its bytes.
+    std::string Big(TMeasureSet& big)
+    {
+        std::string in = "1,2,3,4,5,6,7,8\r\na,b,c,d,e,f,g,h\r\n,,,,,,,\r\nu,u,u,u,u,u,u,u\r\n";
+        const std::string line = "12.345,-0.5,3.25,100.0,7,8.125,0.001,42\r\n";
+        while (in.size() < 30000000) in += line;
+        ReadRecord(dir_.Write("big.csv", in), big);
+        return in;
+    }
+
     TempDir dir_;
     TMeasureSet set_;
     std::string expected_;
 };
 
+// Each case with the temporary file unnamed until complete, and as on a
+// file system that has no such files (a named one, removed on every
+// failure).
 TEST_F(Save, KeepsTheOldFileOrWritesTheNewOne)
 {
     int n = 0;
+    for (const bool unnamed : {true, false})
     for (const SaveCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + std::string(unnamed ? "" : " (no unnamed files)"));
+        detail::UseUnnamedTemporaries(unnamed);
         if (c.needsRoot && ::geteuid() != 0) continue;
         const std::string dir = dir_.File("case" + std::to_string(++n));
         fs::create_directory(dir);
@@ -228,6 +245,7 @@ TEST_F(Save, KeepsTheOldFileOrWritesTheNewOne)
         EXPECT_EQ(Listing(dir), c.listing);
         if (c.more) c.more(dir);
     }
+    detail::UseUnnamedTemporaries(true);
 }
 
 // A save killed at any moment leaves the old file whole or the new one
@@ -235,14 +253,13 @@ TEST_F(Save, KeepsTheOldFileOrWritesTheNewOne)
 TEST_F(Save, AKilledSaveLeavesNoFile)
 {
     TMeasureSet big;
-    std::string in = "1,2,3,4,5,6,7,8\r\na,b,c,d,e,f,g,h\r\n,,,,,,,\r\nu,u,u,u,u,u,u,u\r\n";
-    const std::string line = "12.345,-0.5,3.25,100.0,7,8.125,0.001,42\r\n";
-    while (in.size() < 30000000) in += line;
-    ReadRecord(dir_.Write("big.csv", in), big);
+    const std::string in = Big(big);
     const std::string dir = dir_.File("kill");
     fs::create_directory(dir);
+    for (const bool unnamed : {true, false})
     for (int delayMs : {1, 10, 40, 120, 400}) {
-        SCOPED_TRACE(delayMs);
+        SCOPED_TRACE(std::to_string(delayMs) + (unnamed ? " ms" : " ms (no unnamed files)"));
+        detail::UseUnnamedTemporaries(unnamed);
         const std::string target = Old(dir, "r.csv");
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -257,8 +274,52 @@ TEST_F(Save, AKilledSaveLeavesNoFile)
         ::waitpid(pid, nullptr, 0);
         const std::string now = ReadBytes(target);
         EXPECT_TRUE(now == kOld || now == in) << now.size() << " bytes";
+        if (!unnamed) {
+            // A named temporary may be left; the next save there removes it.
+            TMeasureSet small;
+            ReadRecord(dir_.Write("small.csv", "1\r\na\r\nb\r\nu\r\n2\r\n"), small);
+            WriteRecord(dir + "/other.csv", small);
+            fs::remove(dir + "/other.csv");
+        }
         EXPECT_EQ(Listing(dir), std::vector<std::string>{"r.csv"});
     }
+    detail::UseUnnamedTemporaries(true);
+}
+
+// The folder moved while the record is written: the save goes with it and
+// leaves nothing but the record, where the folder went.
+TEST_F(Save, AFolderMovedMeanwhileTakesTheSaveWithIt)
+{
+    TMeasureSet big;
+    const std::string in = Big(big);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "no unnamed files");
+        const std::string before = dir_.File("before"), after = dir_.File("after");
+        fs::create_directory(before);
+        const std::string target = Old(before, "r.csv");
+        detail::UseUnnamedTemporaries(unnamed);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                WriteRecord(target, big);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        // Moved once the save has begun (its file, or its space, is there).
+        for (int i = 0; i < 20000 && Listing(before).size() < 2 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        fs::rename(before, after);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+        EXPECT_EQ(Listing(after), std::vector<std::string>{"r.csv"});
+        EXPECT_EQ(ReadBytes(after + "/r.csv").size(), in.size());
+        EXPECT_FALSE(fs::exists(before));
+        fs::remove_all(after);
+    }
+    detail::UseUnnamedTemporaries(true);
 }
 
 }  // namespace

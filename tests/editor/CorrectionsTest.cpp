@@ -69,7 +69,7 @@ TEST(Corrections, FourDecimalsOfTheSingleValue)
 struct Worked {
     const char* name;
     Texts before;
-    std::function<void(TMeasureSet&, TUndoRecord&)> run;
+    std::function<void(TMeasureSet&, TRevertBuffer&)> run;
     Texts after;
     std::vector<float> undoValues;
     int undoFirst;
@@ -80,42 +80,42 @@ TEST(Corrections, WorkedExamples)
     const Texts ten = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "9", "9", "9", "3", "0"};
     const Worked cases[] = {
         {"range 10..14", ten,
-         [](TMeasureSet& s, TUndoRecord& u) { InterpolateRows(s, u, 2, 10, 14); },
+         [](TMeasureSet& s, TRevertBuffer& u) { InterpolateRows(s, u, 2, 10, 14); },
          {"0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "1.5000", "2.0000", "2.5000", "3", "0"},
          {9, 9, 9},
          11},
         {"range with a step rounded to single", {"10", "1", "2", "3", "4", "18762"},
-         [](TMeasureSet& s, TUndoRecord& u) { InterpolateRows(s, u, 2, 1, 6); },
+         [](TMeasureSet& s, TRevertBuffer& u) { InterpolateRows(s, u, 2, 1, 6); },
          {"10", "3760.3999", "7510.7998", "11261.1992", "15011.5996", "18762"},
          {1, 2, 3, 4},
          2},
         {"point between 1000.1234 and 1000.1237", {"1000.1234", " 7 ", "1000.1237"},
-         [](TMeasureSet& s, TUndoRecord& u) { InterpolatePoint(s, u, 2, 2); },
+         [](TMeasureSet& s, TRevertBuffer& u) { InterpolatePoint(s, u, 2, 2); },
          {"1000.1234", "1000.1235", "1000.1237"},
          {7},
          2},
         {"constant 0.5 over 3..5", {"9", "9", "1", "2", "3", "9"},
-         [](TMeasureSet& s, TUndoRecord& u) { EXPECT_EQ(AddConstant(s, u, 2, 3, 5, "0.5", false), 0.5f); },
+         [](TMeasureSet& s, TRevertBuffer& u) { EXPECT_EQ(AddConstant(s, u, 2, 3, 5, "0.5", false), 0.5f); },
          {"9", "9", "1.5000", "2.5000", "3.5000", "9"},
          {1, 2, 3},
          3},
         {"automatic 3..5", {"9", "0", "1", "1", "1", "3", "9"},
-         [](TMeasureSet& s, TUndoRecord& u) { EXPECT_EQ(AddConstant(s, u, 2, 3, 5, "0", true), -1.0f); },
+         [](TMeasureSet& s, TRevertBuffer& u) { EXPECT_EQ(AddConstant(s, u, 2, 3, 5, "0", true), -1.0f); },
          {"9", "0", "0.0000", "1.0000", "2.0000", "3", "9"},
          {1, 1, 1},
          3},
         {"automatic 10..13", {"0", "0", "0", "0", "0", "0", "0", "0", "10", "12.5", "12.6", "12.7", "12.8", "10.9"},
-         [](TMeasureSet& s, TUndoRecord& u) { EXPECT_EQ(AddConstant(s, u, 2, 10, 13, "7", true), -2.5f); },
+         [](TMeasureSet& s, TRevertBuffer& u) { EXPECT_EQ(AddConstant(s, u, 2, 10, 13, "7", true), -2.5f); },
          {"0", "0", "0", "0", "0", "0", "0", "0", "10", "10.0000", "10.2500", "10.5000", "10.7500", "10.9"},
          {12.5f, 12.6f, 12.7f, 12.8f},
          10},
         {"automatic, rounded to single at every step", {"5558.5", "-7802.69", "7543", "6335.972", "-14438.8"},
-         [](TMeasureSet& s, TUndoRecord& u) { AddConstant(s, u, 2, 2, 4, "0", true); },
+         [](TMeasureSet& s, TRevertBuffer& u) { AddConstant(s, u, 2, 2, 4, "0", true); },
          {"5558.5", "5558.4995", "9525.5361", "-3060.1450", "-14438.8"},
          {-7802.69f, 7543, 6335.972f},
          2},
         {"adding 0 to 12345.6789", {"12345.6789", "1"},
-         [](TMeasureSet& s, TUndoRecord& u) { AddConstant(s, u, 2, 1, 2, " 0 ", false); },
+         [](TMeasureSet& s, TRevertBuffer& u) { AddConstant(s, u, 2, 1, 2, " 0 ", false); },
          {"12345.6787", "1.0000"},
          {12345.6789f, 1},
          1},
@@ -124,7 +124,7 @@ TEST(Corrections, WorkedExamples)
         SCOPED_TRACE(w.name);
         TMeasureSet set;
         Fill(set, w.before);
-        TUndoRecord undo;
+        TRevertBuffer undo;
         w.run(set, undo);
         EXPECT_TRUE(undo.ready);
         EXPECT_EQ(undo.values, w.undoValues);
@@ -156,7 +156,7 @@ TEST(Corrections, ARunRewritesOnlyItsField)
             set.SetValueText(3, k, "2");
             if (k < 4) set.SetValueText(c.channel, k, "8");
         }
-        TUndoRecord undo;
+        TRevertBuffer undo;
         AddConstant(set, undo, c.channel, 2, 3, "1", false);
         EXPECT_EQ(set.DataLine(1), c.kept);
         EXPECT_EQ(set.DataLine(2), c.changed);
@@ -169,7 +169,7 @@ TEST(Corrections, UndoWritesTheSavedSingleValues)
 {
     TMeasureSet set;
     Fill(set, {"1", "12.3", "3", "12345.6789", "9"});
-    TUndoRecord undo;
+    TRevertBuffer undo;
     InterpolatePoint(set, undo, 2, 2);
     EXPECT_EQ(Column(set, 2)[1], "2.0000");
     EXPECT_TRUE(RestoreUndo(set, undo, 2));
@@ -184,7 +184,7 @@ TEST(Corrections, UndoNeverWritesWhereItsValuesDidNotComeFrom)
 {
     TMeasureSet set;
     Fill(set, Counting(6));
-    TUndoRecord undo;
+    TRevertBuffer undo;
     EXPECT_FALSE(RestoreUndo(set, undo, 2));  // nothing to undo
     InterpolateRows(set, undo, 2, 3, 6);      // saves data 4, 5
     const Texts changed = Column(set, 2);
@@ -200,7 +200,7 @@ TEST(Corrections, UndoHoldsALargeRange)
 {
     TMeasureSet set;
     Fill(set, Counting(30002));
-    TUndoRecord undo;
+    TRevertBuffer undo;
     InterpolateRows(set, undo, 2, 1, 30002);
     EXPECT_EQ(undo.count, 30000);
     EXPECT_EQ(set.ValueText(2, 15001), "15001.0000");
@@ -213,14 +213,14 @@ TEST(Corrections, UndoHoldsALargeRange)
 // record changes.
 struct Refused {
     const char* name;
-    std::function<void(TMeasureSet&, TUndoRecord&)> run;
+    std::function<void(TMeasureSet&, TRevertBuffer&)> run;
     Refusal reason;
 };
 
 TEST(Corrections, RefusalsChangeNothing)
 {
     using S = TMeasureSet;
-    using U = TUndoRecord;
+    using U = TRevertBuffer;
     const Refused cases[] = {
         {"point, no channel picked", [](S& s, U& u) { InterpolatePoint(s, u, 0, 5); }, Refusal::NoChannel},
         {"point, channel beyond C", [](S& s, U& u) { InterpolatePoint(s, u, 4, 5); }, Refusal::NoChannel},
@@ -261,7 +261,7 @@ TEST(Corrections, RefusalsChangeNothing)
         SCOPED_TRACE(r.name);
         TMeasureSet set;
         Fill(set, {"1", "1e38", "3e38", "4", "5", "6", "7", "8", "9", "10"});
-        TUndoRecord undo{{7.5f}, 1, 9, 2, true};
+        TRevertBuffer undo{{7.5f}, 1, 9, 2, true};
         try {
             r.run(set, undo);
             ADD_FAILURE() << "not refused";
@@ -281,7 +281,7 @@ TEST(Corrections, RefusalsChangeNothing)
 TEST(Corrections, ConversionErrorsChangeNothing)
 {
     using S = TMeasureSet;
-    using U = TUndoRecord;
+    using U = TRevertBuffer;
     const std::pair<const char*, std::function<void(S&, U&)>> cases[] = {
         {"point, neighbour after", [](S& s, U& u) { InterpolatePoint(s, u, 2, 7); }},
         {"range, last sample inside", [](S& s, U& u) { InterpolateRows(s, u, 2, 2, 9); }},
@@ -296,7 +296,7 @@ TEST(Corrections, ConversionErrorsChangeNothing)
         TMeasureSet set;
         const Texts before = {"1", "2", "3", "4", "5", "6", "7", "n/a", "9", "10"};
         Fill(set, before);
-        TUndoRecord undo{{7.5f}, 1, 9, 2, true};
+        TRevertBuffer undo{{7.5f}, 1, 9, 2, true};
         EXPECT_THROW(run(set, undo), ConversionError);
         EXPECT_EQ(Column(set, 2), before);
         EXPECT_EQ(undo.values, std::vector<float>{7.5f});

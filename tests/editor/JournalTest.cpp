@@ -1,9 +1,12 @@
 #include "editor/Journal.h"
 
 #include "TempDir.h"
+#include "data/InChild.h"
 #include "data/MeasureSet.h"
+#include "data/PosixFiles.h"
 #include "data/Record.h"
 #include "editor/EditSession.h"
+#include "editor/JournalFormat.h"
 #include "editor/Operations.h"
 
 #include <csignal>
@@ -51,17 +54,18 @@ protected:
 
     struct Program {
         TMeasureSet data;
-        TEditSession session{data};
+        TEditSession session;
         TJournal journal;
         TFileIdentity identity;
-        explicit Program(const std::string& folder) : journal(folder) {}
+        Program(const std::string& folder, size_t bound) : session(data, bound), journal(folder) {}
     };
     std::unique_ptr<Program> p;
+    size_t bound = TEditSession::kDefaultBound;  // of the history of every start
 
     // Starts the program and loads the record; its journal is not touched.
     TJournal::OpenResult Start()
     {
-        p = std::make_unique<Program>(folder);
+        p = std::make_unique<Program>(folder, bound);
         p->journal.problem = [this](const std::string& m) { problems.push_back(m); };
         TMeasureSet fresh;
         EXPECT_EQ(ReadRecord(record, fresh, {}, &p->identity), ReadStatus::Done);
@@ -85,7 +89,18 @@ protected:
         return made;
     }
     std::string Bytes(const std::string& path) const { return test::ReadBytes(path); }
+    // Writes the record's journal with these payloads (as a run that died).
+    void PlantJournal(const std::vector<std::string>& payloads) const;
 };
+
+std::string JournalBytes(const std::string& record, const TFileIdentity& base, const std::vector<std::string>& payloads);
+
+void JournalTest::PlantJournal(const std::vector<std::string>& payloads) const
+{
+    std::ofstream out(Journal(), std::ios::binary | std::ios::trunc);
+    const std::string bytes = JournalBytes(record, p->identity, payloads);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 // Every kind of change, undone and redone, journalled and made again after
 // the program died: the record, the history and its position as they were.
@@ -103,7 +118,7 @@ TEST_F(JournalTest, RestoreMakesTheChangesAgainThenUndoesThemOneByOne)
     step([&] { s.InterpolatePoint(2, 6); });
     step([&] { s.InterpolateRows(2, 1, 5); });
     step([&] { s.AddConstant(2, 3, 7, "0", true); });
-    step([&] { s.Restore(2); });
+    step([&] { s.Revert(2); });
     step([&] { s.AddConstant(1, 3, 4, "-2.5", false); });
     step([&] { s.DeleteRows(5, 6); });
     step([&] { s.RemoveListed({1, 3, 9}); });
@@ -388,6 +403,346 @@ TEST_F(JournalTest, KilledAtRandomMomentsLosesNoChangeShownAsDone)
     std::printf("kills: %d exact, %d one ahead (written, not yet shown), %d wrong\n", exact, ahead, wrong);
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(exact + ahead, 0);
+}
+
+
+// A journal's bytes: the header for the record, then the payloads.
+std::string JournalBytes(const std::string& record, const TFileIdentity& base, const std::vector<std::string>& payloads)
+{
+    std::string bytes;
+    journal::Frame(bytes, journal::HeaderPayload(record, base, 1000));
+    for (const std::string& p : payloads) journal::Frame(bytes, p);
+    return bytes;
+}
+
+std::string E(const std::string& op, int64_t time = 5000) { return journal::ChangePayload('E', time, op); }
+const std::string U = journal::ChangePayload('U', 9000);
+const std::string R = journal::ChangePayload('R', 9000);
+
+// A journal written by another layout or other arithmetic is not replayed:
+// its changes would come back made differently.
+TEST_F(JournalTest, AnotherVersionIsNoJournal)
+{
+    Start();
+    PlantJournal({E(op::Typed(1, 1, "a"))});
+    EXPECT_NO_THROW(ReadJournal(Journal()));
+    for (const uint32_t version : {journal::kVersion ^ 1u, journal::kVersion ^ (1u << 16), 1u}) {
+        SCOPED_TRACE(version);
+        std::string header = journal::HeaderPayload(record, p->identity, 1000);
+        for (int i = 0; i < 4; ++i)
+            header[journal::kStampBytes + static_cast<size_t>(i)] = static_cast<char>(version >> (8 * i));
+        std::string bytes;
+        journal::Frame(bytes, header);
+        journal::Frame(bytes, E(op::Typed(1, 1, "a")));
+        std::ofstream(Journal(), std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_THROW(ReadJournal(Journal()), JournalError);
+    }
+}
+
+// Counts the undos and redos a session makes.
+struct Steps : IEditListener {
+    int made = 0;
+    void AfterChange(const TChange& c) override
+    {
+        made += c.cause == TChange::Cause::Undone || c.cause == TChange::Cause::Redone;
+    }
+};
+
+// Undos and redos replay as the steps they come to: pairs that cancel are
+// not made, and the history, its position and "戻す" end as a replay of
+// every step leaves them.
+TEST_F(JournalTest, UndosAndRedosThatCancelAreNotMade)
+{
+    auto repeat = [](std::vector<std::string> run, int times) {
+        std::vector<std::string> out;
+        for (int i = 0; i < times; ++i) out.insert(out.end(), run.begin(), run.end());
+        return out;
+    };
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> payloads;
+        int steps;  // undos and redos made
+    } cases[] = {
+        {"a deletion undone and redone 2,000 times", join({{E(op::DeleteRows(2, 11))}, repeat({U, R}, 2000)}), 0},
+        {"... and left undone", join({{E(op::DeleteRows(2, 11))}, repeat({U, R}, 2000), {U}}), 1},
+        {"two undone, one redone, a change",
+         {E(op::Typed(1, 1, "a")), E(op::Typed(1, 2, "b")), E(op::Typed(1, 3, "c")), U, U, R, E(op::Typed(1, 4, "d"))},
+         1},
+        {"redone and undone again", {E(op::Typed(1, 1, "a")), E(op::Typed(1, 2, "b")), U, U, R, U, R, R, U}, 1},
+        {"a step over the channel of \"戻す\" drops it", {E(op::Point(2, 5)), E(op::Typed(2, 8, "t")), U, R}, 0},
+        {"a step over another channel keeps it", {E(op::Point(2, 5)), E(op::Typed(1, 8, "t")), U, R}, 0},
+        {"a step over a deletion drops it", {E(op::Point(2, 5)), E(op::DeleteRows(9, 10)), U, R}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        PlantJournal(c.payloads);
+        Steps steps;
+        p->session.AddListener(&steps);
+        p->session.SetLog(nullptr);
+        std::string why;
+        const TJournalInfo info = ReadJournal(Journal());
+        EXPECT_EQ(ReplayJournal(info, p->session, why), static_cast<int>(c.payloads.size())) << why;
+        p->session.RemoveListener(&steps);
+        EXPECT_EQ(steps.made, c.steps);
+        // Every record made as it comes, for comparison.
+        TMeasureSet data;
+        TEditSession each(data);
+        TMeasureSet fresh;
+        ReadRecord(record, fresh);
+        each.TakeRecord(std::move(fresh));
+        for (const std::string& payload : c.payloads) {
+            if (payload[0] == 'U') each.Undo();
+            if (payload[0] == 'R') each.Redo();
+            if (payload[0] == 'E') op::Replay(each, std::string_view(payload).substr(journal::kStampBytes));
+        }
+        EXPECT_EQ(DataLines(p->data), DataLines(data));
+        EXPECT_EQ(p->session.Position(), each.Position());
+        EXPECT_EQ(p->session.HistorySize(), each.HistorySize());
+        EXPECT_EQ(p->session.RevertBuffer().ready, each.RevertBuffer().ready);
+        EXPECT_EQ(info.done, each.Position());
+        p->journal.Close();
+    }
+}
+
+// The count and time the restore question shows: the changes done at the
+// end, and when the last of them was made.
+TEST_F(JournalTest, TheChangesARestoreMakesAreCounted)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> payloads;
+        int done;
+        int64_t time;
+    } cases[] = {
+        {"none", {}, 0, 0},
+        {"three made", {E("a", 1), E("b", 2), E("c", 3)}, 3, 3},
+        {"one undone", {E("a", 1), E("b", 2), U}, 1, 1},
+        {"undone, then another made", {E("a", 1), E("b", 2), U, U, E("c", 7)}, 1, 7},
+        {"undone and redone", {E("a", 1), E("b", 2), U, U, R}, 1, 1},
+        {"an undo with nothing to undo stops the count", {E("a", 1), U, U, R, E("b", 2)}, 0, 0},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantJournal(c.payloads);
+        const TJournalInfo info = ReadJournal(Journal());
+        EXPECT_EQ(info.done, c.done);
+        EXPECT_EQ(info.doneTime, c.time);
+    }
+}
+
+// The first change that cannot be made stops the restore there: the user
+// learns which, the journal is kept aside, and the journal written anew
+// holds what was made.
+TEST_F(JournalTest, TheFirstChangeThatCannotBeMadeStopsTheRestore)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> payloads;
+        int made;
+        int failed;
+        const char* title;
+        const char* value = "a";   // at channel 1, data 1, after the restore
+        int64_t firstTime = 5000;  // of the change made first
+    } cases[] = {
+        {"a channel the record does not have",
+         {E(op::Typed(1, 1, "a")), E(op::Typed(99, 1, "x")), E(op::Typed(1, 2, "b"))}, 1, 2, "値の入力"},
+        {"a deletion beyond the record", {E(op::Typed(1, 1, "a")), E(op::DeleteRows(5, 400))}, 1, 2, "行削除"},
+        {"bytes that are no operation", {E(op::Typed(1, 1, "a")), E("\x7f\x01")}, 1, 2, "不明な変更"},
+        {"an undo with nothing to undo", {E(op::Typed(1, 1, "a")), U, U}, 2, 1, "元に戻す", "1"},
+        {"a redo with nothing to redo", {E(op::Typed(1, 1, "a")), R}, 1, 1, "やり直し"},
+        // Made as when it was written down, or not at all: a change that
+        // changes nothing now would give its time to the one before.
+        {"a change that makes no entry", {E(op::Typed(1, 1, "a"), 1111), E(op::Typed(1, 1, "a"), 2222)}, 1, 2, "値の入力",
+         "a", 1111},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        PlantJournal(c.payloads);
+        const TJournalInfo info = ReadJournal(Journal());
+        const TRestoreResult r = RestoreFromJournal(info, p->session, p->journal);
+        EXPECT_EQ(r.made, c.made);
+        EXPECT_EQ(r.failedChange, c.failed);
+        EXPECT_EQ(r.failedTitle, c.title);
+        EXPECT_FALSE(r.why.empty());
+        EXPECT_EQ(p->data.ValueText(1, 1), c.value);
+        EXPECT_EQ(p->data.ValueText(1, 2), "2");
+        ASSERT_GE(p->session.HistorySize(), 1);
+        EXPECT_EQ(p->session.Entry(0).time, c.firstTime);
+        ASSERT_FALSE(r.keptAs.empty());
+        EXPECT_EQ(ReadJournal(r.keptAs).payloads, info.payloads);  // kept as it was
+        EXPECT_EQ(ReadJournal(Journal()).changes, 1);               // written anew from what was made
+        p->journal.Close();
+        fs::remove(r.keptAs);
+    }
+}
+
+// Cancelled on the way: the record as loaded, the journal kept aside, no
+// journal written.
+TEST_F(JournalTest, ACancelledRestoreLeavesTheRecordAsLoaded)
+{
+    std::vector<std::string> payloads;
+    for (int i = 0; i < 3000; ++i) payloads.push_back(E(op::Typed(1 + i % 3, 1 + i % 12, "v" + std::to_string(i))));
+    Start();
+    PlantJournal(payloads);
+    const Lines loaded = DataLines(p->data);
+    int reports = 0;
+    uint64_t madeWhenCancelled = 0;
+    const TRestoreResult r = RestoreFromJournal(ReadJournal(Journal()), p->session, p->journal,
+                                                [&](uint64_t done, uint64_t total) {
+                                                    EXPECT_EQ(total, payloads.size());
+                                                    madeWhenCancelled = done;
+                                                    return ++reports < 2;
+                                                });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_GT(madeWhenCancelled, 0u);  // some were made, and taken back
+    EXPECT_EQ(DataLines(p->data), loaded);
+    EXPECT_FALSE(p->data.Modified());
+    EXPECT_EQ(p->session.Position(), 0);
+    EXPECT_FALSE(r.keptAs.empty());
+    EXPECT_TRUE(fs::exists(r.keptAs));
+    EXPECT_FALSE(fs::exists(Journal()));
+}
+
+// Saved over the record itself after the bound dropped entries: the
+// journal starts at the saved point (dropped entries counted), so a restore
+// applies only the changes made since.
+TEST_F(JournalTest, ARestoreAfterASaveOverTheRecordAppliesOnlyWhatCameAfter)
+{
+    bound = 1024;
+    Start();
+    for (int k = 1; k <= 11; ++k) p->session.AddConstant(2, k, k + 1, "1", false);
+    ASSERT_GT(p->session.DroppedEntries(), 0);
+    TFileIdentity over;
+    WriteRecord(record, p->data, &over);
+    p->session.Saved(record, &over);
+    p->session.AddConstant(2, 3, 5, "1", false);
+    p->session.AddConstant(2, 4, 6, "1", false);
+    const Lines died = DataLines(p->data);
+    p.reset();
+    Start();
+    EXPECT_EQ(Restore(), 2);
+    EXPECT_EQ(DataLines(p->data), died);
+}
+
+// A journal written anew under a file-size limit: the limit is said, the
+// change stands, nothing is left beside the journal.
+TEST_F(JournalTest, ARestoreBeyondTheFileSizeLimitLeavesNothingBehind)
+{
+    Start();
+    for (int i = 0; i < 40; ++i) p->session.Type(3, 1 + i % 12, std::string(100, static_cast<char>('a' + i % 26)));
+    const Lines died = DataLines(p->data);
+    p.reset();
+    const std::string result = test::InChild([&] {
+        IgnoreFileSizeSignal();
+        Start();
+        struct rlimit limit {2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Restore();
+        std::string said;
+        if (problems.size() != 1 || problems[0].find("ファイルの大きさの上限") == std::string::npos) said += "not said; ";
+        if (DataLines(p->data) != died) said += "not restored; ";
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().string().find(".new") != std::string::npos) said += "left " + e.path().filename().string() + "; ";
+        return said.empty() ? std::string("ok") : said;
+    });
+    EXPECT_EQ(result, "ok");
+}
+
+// A record is locked as a file, not a name: a second copy cannot open it
+// by another one.
+TEST_F(JournalTest, ASecondCopyCannotOpenTheRecordByAnotherName)
+{
+    fs::create_directory(dir.File("a"));
+    record = dir.Write("a/r.csv", RecordText(12));
+    const struct {
+        const char* name;
+        std::function<std::string()> other;  // the other name, made after the first copy opened the record
+    } cases[] = {
+        {"a hard link",
+         [&] {
+             fs::create_hard_link(record, dir.File("hard.csv"));
+             return dir.File("hard.csv");
+         }},
+        {"a symbolic link",
+         [&] {
+             fs::create_symlink(record, dir.File("soft.csv"));
+             return dir.File("soft.csv");
+         }},
+        {"its folder moved",
+         [&] {
+             fs::rename(dir.File("a"), dir.File("b"));
+             return dir.File("b/r.csv");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Start(), TJournal::OpenResult::Opened);
+        const std::string other = c.other();
+        TJournal second(folder);
+        EXPECT_TRUE(second.HeldElsewhere(other));
+        TFileIdentity id;
+        ASSERT_TRUE(FileIdentityOf(other, id));
+        EXPECT_EQ(second.Open(other, id), TJournal::OpenResult::Busy);
+        // The copy that has it may open it again by the other name.
+        EXPECT_EQ(p->journal.Open(other, id), TJournal::OpenResult::Opened);
+        p.reset();
+        EXPECT_FALSE(second.HeldElsewhere(other));
+        if (fs::exists(dir.File("b"))) fs::rename(dir.File("b"), dir.File("a"));
+    }
+}
+
+// Saved over itself as a new file: the lock goes with the record to it.
+TEST_F(JournalTest, TheLockFollowsTheRecordSavedOverItself)
+{
+    Start();
+    p->session.Type(1, 1, "a");
+    TFileIdentity over;
+    WriteRecord(record, p->data, &over);
+    ASSERT_NE(over.inode, p->identity.inode);  // written anew, renamed over the old file
+    p->session.Saved(record, &over);
+    TJournal second(folder);
+    EXPECT_EQ(second.Open(record, over), TJournal::OpenResult::Busy);
+    p->session.Type(1, 2, "b");
+    EXPECT_EQ(ReadJournal(Journal()).identity, over);
+}
+
+// Another running copy has the record open: saving over it is refused with
+// a message that says so; over any other file, or once it has gone, not.
+TEST_F(JournalTest, ASaveOverARecordAnotherCopyHasOpenIsRefused)
+{
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        Start();  // the other copy
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    fs::create_hard_link(record, dir.File("same.csv"));
+    const std::string refusal = SaveRefusal(dir.File("same.csv"), folder);
+    EXPECT_NE(refusal.find("別に起動している TREVALON で修正中"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(dir.File("same.csv")), std::string::npos);
+    EXPECT_EQ(SaveRefusal(dir.Write("other.csv", "x"), folder), "");
+    // This copy's own record may be saved over.
+    Start();
+    EXPECT_EQ(SaveRefusal(dir.File("other.csv"), folder), "");
+    EXPECT_EQ(write(done[1], &c, 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(SaveRefusal(record, folder), "");
+    ASSERT_EQ(Start(), TJournal::OpenResult::Opened);
+    EXPECT_EQ(SaveRefusal(dir.File("same.csv"), folder), "");
 }
 
 }  // namespace
