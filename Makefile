@@ -38,7 +38,7 @@ sanitize: deps
 # A Debian package of the program: $(BUILD)/trevalon_<version>_<arch>.deb
 .PHONY: package
 package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon_icons
+	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon-cli trevalon_icons
 	@cd $(BUILD) && cpack -G DEB
 
 # The core tests (no windows) under the sanitizers: quick enough for CI.

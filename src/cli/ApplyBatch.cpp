@@ -60,12 +60,12 @@ TBatchRecord ApplyToRecord(const TRecipe& recipe, const std::string& recipeName,
     try {
         TMeasureSet data;
         TEditSession session(data);
-        ReadBatchRecord(input, session);
+        const TFileFacts original = ReadBatchRecord(input, session);
         out.report = ApplyRecipe(session, recipe, recipeName);
         if (!out.report.Ok()) {
             fail(TBatchRecord::Status::Refused, out.report.refusal);
         } else if (!dryRun) {
-            WriteBatchRecord(session, input, output);
+            WriteBatchRecord(session, original, output);
         }
     } catch (const RecordError& e) {
         fail(TBatchRecord::Status::Failed, e.what());

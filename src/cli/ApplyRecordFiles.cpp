@@ -3,34 +3,41 @@
 #include "data/MeasureSet.h"
 #include "data/Record.h"
 #include "editor/EditSession.h"
+#include "recipe/RecipeValues.h"
+#include "recipe/SaveWithRecord.h"
+
+#include <future>
 
 namespace trevalon::cli {
 
 namespace {
-
-// The correction record of what the session changed, beside output.
-// Its writer is not in the core yet: this is the one call that writes it.
-void WriteCorrectionRecordBeside(const TEditSession&, const std::string& /*input*/, const std::string& /*output*/)
-{
-}
-
+const char* const kChanged = "'%1' は読み込んでいる間に変わりました";
 }  // namespace
 
-void ReadBatchRecord(const std::string& path, TEditSession& session)
+TFileFacts ReadBatchRecord(const std::string& path, TEditSession& session)
 {
+    // One core hashes slower than a warm read: the hash goes beside.
+    std::future<TFileFacts> facts = std::async(std::launch::async, FileFactsOf, path);
     TMeasureSet fresh;
-    ReadRecord(path, fresh);
+    TFileIdentity read;
+    try {
+        ReadRecord(path, fresh, {}, &read);
+    } catch (...) {
+        facts.wait();
+        throw;
+    }
+    TFileFacts original = facts.get();
+    if (original.size != read.size || original.modifiedNs != read.modifiedNs)
+        throw RecordError(Format(kChanged, {path}));
     session.TakeRecord(std::move(fresh));
+    return original;
 }
 
-std::vector<std::string> CompanionsOf(const std::string&) { return {}; }
+std::vector<std::string> CompanionsOf(const std::string& output) { return {CorrectionRecordPath(output)}; }
 
-void WriteBatchRecord(TEditSession& session, const std::string& input, const std::string& output)
+void WriteBatchRecord(const TEditSession& session, const TFileFacts& original, const std::string& output)
 {
-    TFileIdentity written;
-    const std::string file = WriteRecord(output, session.Data(), &written);
-    session.Saved(file, &written);
-    WriteCorrectionRecordBeside(session, input, file);
+    SaveWithRecord(session, original, output, SaveMomentNow());
 }
 
 }  // namespace trevalon::cli

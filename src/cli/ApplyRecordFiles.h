@@ -1,7 +1,8 @@
 #pragma once
 // The one place the batch reads a record into a session and writes it
-// back with its correction record beside it, so that the command line and
-// the program give the same files.
+// back with its correction record beside it, as the program saves.
+
+#include "data/CorrectionRecord.h"
 
 #include <string>
 #include <vector>
@@ -12,17 +13,19 @@ class TEditSession;
 
 namespace cli {
 
-// Reads the record at path into the session (its history empty, clean).
-// Throws RecordError naming the file and the reason.
-void ReadBatchRecord(const std::string& path, TEditSession& session);
+// Reads the record at path into the session (its history empty, clean)
+// and takes the file's facts for the correction record (its SHA-256 on a
+// thread beside the reading). Throws RecordError naming the file and the
+// reason, also when the file changed between the two.
+TFileFacts ReadBatchRecord(const std::string& path, TEditSession& session);
 
 // The files written beside a record written to output.
 std::vector<std::string> CompanionsOf(const std::string& output);
 
-// Writes the session's record to output, atomically (a failure leaves
-// whatever was there), and its correction record beside it. Throws
+// Writes the session's record to output and its correction record beside
+// it, each atomically (a failure leaves whatever was there). Throws
 // RecordError naming the file and the reason.
-void WriteBatchRecord(TEditSession& session, const std::string& input, const std::string& output);
+void WriteBatchRecord(const TEditSession& session, const TFileFacts& original, const std::string& output);
 
 }  // namespace cli
 }  // namespace trevalon

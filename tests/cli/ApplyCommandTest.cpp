@@ -3,6 +3,7 @@
 // ones, dry runs, parallel runs, the lines, the progress and the summary.
 #include "ApplyBatch.h"
 #include "ApplyCommand.h"
+#include "Commands.h"
 
 #include "TempDir.h"
 #include "data/MeasureSet.h"
@@ -13,6 +14,7 @@
 #include "recipe/BatchMemory.h"
 #include "recipe/FaultyRecord.h"
 #include "recipe/RecipeFile.h"
+#include "recipe/SaveWithRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +86,13 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // What the program writes for the record at path with the recipe.
-    std::string InTheProgram(const std::string& path, const std::string& recipeText)
+    // Dated alike, whenever they run.
+    void SetUp() override { ::setenv("SOURCE_DATE_EPOCH", "1750000000", 1); }
+    void TearDown() override { ::unsetenv("SOURCE_DATE_EPOCH"); }
+
+    // The record and its correction record as the program saves them to
+    // target when the recipe is applied to the record at path.
+    static void InTheProgram(const std::string& path, const std::string& recipeText, const std::string& target)
     {
         TMeasureSet data;
         TEditSession session(data);
@@ -93,37 +100,62 @@ protected:
         EXPECT_EQ(ReadRecord(path, fresh), ReadStatus::Done);
         session.TakeRecord(std::move(fresh));
         EXPECT_TRUE(ApplyRecipe(session, ParseRecipe(recipeText).recipe, "daily").Ok());
-        return ReadBytes(WriteRecord(dir.File("program.csv"), data));
+        SaveWithRecord(session, FileFactsOf(path), target, SaveMomentNow());
+    }
+    // The files of a folder's names, in order.
+    std::vector<std::string> Contents(const std::string& folder, const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> bytes;
+        for (const std::string& name : names) bytes.push_back(ReadBytes(folder + "/" + name));
+        return bytes;
     }
 };
 
-TEST_F(ApplyCommandTest, EachRecordIntoTheFolderUnderItsOwnNameAsTheProgramWritesIt)
+TEST_F(ApplyCommandTest, EachRecordIntoTheFolderWithItsCorrectionRecordAsTheProgramSavesThem)
 {
     const std::string a = Input("a.csv", 1), b = Input("b", 2);  // b: ".csv" added, as a save adds it
     const std::string aBefore = ReadBytes(a);
     const Ran ran = Run({recipe, a, b, "--out", out});
     EXPECT_EQ(ran.code, kAllDone) << ran.err;
-    EXPECT_EQ(Written(), (std::vector<std::string>{"a.csv", "b.csv"}));
-    EXPECT_EQ(ReadBytes(out + "/a.csv"), InTheProgram(a, kRecipe));
-    EXPECT_EQ(ReadBytes(out + "/b.csv"), InTheProgram(b, kRecipe));
+    const std::vector<std::string> names = {"a.csv", "a.修正記録.csv", "b.csv", "b.修正記録.csv"};
+    ASSERT_EQ(Written(), names);
     EXPECT_NE(ReadBytes(out + "/a.csv"), aBefore);
     EXPECT_EQ(ReadBytes(a), aBefore);  // the input as it was
+    // The check finds each record exactly the input with the changes listed.
+    for (const auto& [input, name] : {std::pair{a, std::string("a")}, std::pair{b, std::string("b")}}) {
+        std::ostringstream said, trouble;
+        EXPECT_EQ(Verify(input, out + "/" + name + ".csv", out + "/" + name + ".修正記録.csv", said, trouble), kSame)
+            << said.str() << trouble.str();
+    }
+    // The same two files, byte for byte, saved by the program.
+    const std::vector<std::string> byCommand = Contents(out, names);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    InTheProgram(a, kRecipe, out + "/a.csv");
+    InTheProgram(b, kRecipe, out + "/b");
+    EXPECT_EQ(Contents(out, names), byCommand);
 }
 
+// Records and correction records alike (into the same folder in turn, so
+// the records name the same saved files).
 TEST_F(ApplyCommandTest, ParallelRunsWriteTheBytesOfOneAtATime)
 {
-    std::vector<std::string> args = {recipe};
-    for (int n = 0; n < 8; ++n) args.push_back(Input("r" + std::to_string(n) + ".csv", n));
-    const std::string serial = Folder("serial");
-    std::vector<std::string> one = args, many = args;
-    one.insert(one.end(), {"--out", serial, "-j", "1"});
-    many.insert(many.end(), {"--out", out, "-j8"});
-    ASSERT_EQ(Run(one).code, kAllDone);
-    ASSERT_EQ(Run(many).code, kAllDone);
+    std::vector<std::string> args = {recipe, "--out", out};
+    std::vector<std::string> names;
     for (int n = 0; n < 8; ++n) {
-        const std::string name = "/r" + std::to_string(n) + ".csv";
-        EXPECT_EQ(ReadBytes(out + name), ReadBytes(serial + name)) << name;
+        const std::string name = "r" + std::to_string(n);
+        args.push_back(Input(name + ".csv", n));
+        names.insert(names.end(), {name + ".csv", name + ".修正記録.csv"});
     }
+    std::vector<std::string> one = args, many = args;
+    one.insert(one.end(), {"-j", "1"});
+    many.push_back("-j8");
+    ASSERT_EQ(Run(one).code, kAllDone);
+    const std::vector<std::string> serial = Contents(out, names);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ASSERT_EQ(Run(many).code, kAllDone);
+    EXPECT_EQ(Contents(out, names), serial);
 }
 
 // Each line of stderr names a record as it finishes; the counts are in
@@ -221,7 +253,7 @@ TEST_F(ApplyCommandTest, ARecordRefusedOrFailedAmongDoneOnes)
     fs::create_directory(out + "/unwritable.csv");  // its output cannot be written
     const Ran ran = Run({recipe, lacking, notRecord, folder, good, unwritable, "--out", out});
     EXPECT_EQ(ran.code, kSomeNotDone);
-    EXPECT_EQ(Written(), (std::vector<std::string>{"good.csv", "unwritable.csv"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"good.csv", "good.修正記録.csv", "unwritable.csv"}));
     EXPECT_TRUE(fs::is_directory(out + "/unwritable.csv"));
     const struct {
         std::string line;
