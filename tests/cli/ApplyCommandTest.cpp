@@ -314,6 +314,8 @@ TEST_F(ApplyCommandTest, AWrongCommandOrRecipeWritesNothing)
         {"no such folder", {recipe, a, "--out", dir.File("nowhere")}, "出力先 " + dir.File("nowhere") + " を使えません："},
         {"a file for a folder", {recipe, a, "--out", aFile}, "出力先 " + aFile + " はフォルダではありません．"},
         {"two inputs of one name", {recipe, a, dir.Write("a.csv", "x"), "--out", out}, "は出力先で同じ名前 a.csv になります．"},
+        {"an input named as another's correction record", {recipe, a, dir.Write("a.修正記録.csv", "x"), "--out", out},
+         "は出力先で同じ名前 a.修正記録.csv になります．"},
         {"a summary over an input", {recipe, a, "--out", out, "--summary", a}, "集計 " + a + " は入力の記録です．"},
         {"a summary over an output", {recipe, a, "--out", out, "--summary", out + "/a.csv"},
          "集計 " + out + "/a.csv は出力の記録と同じ名前です．"},
