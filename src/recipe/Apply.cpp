@@ -12,6 +12,7 @@
 #include "recipe/RecipeValues.h"
 #include "recipe/Resolve.h"
 
+#include <chrono>
 #include <numeric>
 #include <string>
 
@@ -73,6 +74,19 @@ std::string RangeProblem(const TRule& rule, int n)
 
 // A rule's steps: one per channel (row deletion: one).
 int StepsOf(const std::vector<int>& channels) { return std::max<int>(1, static_cast<int>(channels.size())); }
+
+// Adds the seconds it lives to a sum.
+class Stopwatch {
+public:
+    explicit Stopwatch(double& sum) : sum_(sum), start_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() { sum_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    double& sum_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 // Hears whether the session made a change.
 class MadeListener : public IEditListener {
@@ -149,20 +163,28 @@ private:
         case TRuleKind::RemoveIdenticalRuns: {
             // The window's テスト, then 削除 when anything is listed.
             const TToleranceChoice& t = kToleranceChoices[static_cast<size_t>(rule.tolerance)];
-            const std::vector<int> listed = FindIdenticalRuns(Data(), c, t.fraction, rule.maximumRun).DataNumbers();
+            std::vector<int> listed;
+            {
+                const Stopwatch finding(out.findSeconds);
+                listed = FindIdenticalRuns(Data(), c, t.fraction, rule.maximumRun).DataNumbers();
+            }
             if (listed.empty()) return;
             const int before = Data().DataCount();
-            session_.RemoveListed(listed, {c, kToleranceDenominators[rule.tolerance], rule.maximumRun});
+            session_.RemoveListed(std::move(listed), {c, kToleranceDenominators[rule.tolerance], rule.maximumRun});
             out.rowsRemoved += before - Data().DataCount();
             return;
         }
         case TRuleKind::RepairSpikes: {
             // The window's テスト, then 補　間 of every listed run.
-            const std::vector<int> listed = ListedSpikes(Data(), c, rule.sensitivity, rule.halfWidth);
+            std::vector<int> listed;
+            {
+                const Stopwatch finding(out.findSeconds);
+                listed = ListedSpikes(Data(), c, rule.sensitivity, rule.halfWidth);
+            }
             out.spikesFound += static_cast<int>(listed.size());
             if (listed.empty()) return;
             const TEditSession::SpikeRepair r =
-                session_.RepairSpikes(c, listed, {static_cast<double>(rule.sensitivity), rule.halfWidth});
+                session_.RepairSpikes(c, std::move(listed), {static_cast<double>(rule.sensitivity), rule.halfWidth});
             out.spikesAtEnds += r.refused;
             if (Made()) {
                 out.spikesRepaired += r.repaired;
@@ -171,7 +193,11 @@ private:
             return;
         }
         case TRuleKind::FillGaps: {
-            const TGapPlan plan = PlanGapFill(Data(), c, rule.longestGap);
+            TGapPlan plan;
+            {
+                const Stopwatch finding(out.findSeconds);
+                plan = PlanGapFill(Data(), c, rule.longestGap);
+            }
             std::vector<TGapEnds> ends;
             for (const TGap& g : plan.gaps)
                 if (g.fate == TGapFate::Filled) ends.push_back({g.Before(), g.After()});

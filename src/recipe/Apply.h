@@ -34,6 +34,9 @@ struct TRuleOutcome {
     // Gap filling: gaps (and their cells) filled, and left (too long, at an
     // end, or beyond single precision).
     int gapsFilled = 0, gapCellsFilled = 0, gapsLeft = 0, gapCellsLeft = 0;
+    // Seconds spent finding what to change (the identical-run, spike and
+    // gap tests); the rest of the rule's time went into the changes.
+    double findSeconds = 0;
 };
 
 struct TApplyReport {
