@@ -6,12 +6,16 @@
 #include "recipe/RecipeValues.h"
 #include "recipe/SaveWithRecord.h"
 
+#include <cerrno>
 #include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trevalon::cli {
 
 namespace {
 const char* const kChanged = "'%1' は読み込んでいる間に変わりました";
+const char* const kCannotReplace = "'%1' を置き換えられません: %2";
 }  // namespace
 
 TFileFacts ReadBatchRecord(const std::string& path, TEditSession& session)
@@ -37,6 +41,13 @@ std::vector<std::string> CompanionsOf(const std::string& output) { return {Corre
 
 void WriteBatchRecord(const TEditSession& session, const TFileFacts& original, const std::string& output)
 {
+    // A save follows a link and writes a file of other hard links in place:
+    // a batch writes only into its folder, so such an old output's name
+    // goes first and the record is written anew.
+    struct stat st {};
+    if (::lstat(output.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
+        ::unlink(output.c_str()) != 0)
+        throw RecordError(Format(kCannotReplace, {output, SystemReason(errno)}));
     SaveWithRecord(session, original, output, SaveMomentNow());
 }
 

@@ -249,9 +249,11 @@ TEST_F(ApplyCommandTest, ARecordRefusedOrFailedAmongDoneOnes)
     const std::string lacking = dir.Write("in/lacking.csv", otherNames);
     const std::string notRecord = dir.Write("in/short.csv", "1\r\n2\r\n");
     const std::string folder = Folder("in/folder.csv");
+    const std::string fifo = in + "/fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // no writer: reading it would wait for ever
     const std::string unwritable = Input("unwritable.csv");
     fs::create_directory(out + "/unwritable.csv");  // its output cannot be written
-    const Ran ran = Run({recipe, lacking, notRecord, folder, good, unwritable, "--out", out});
+    const Ran ran = Run({recipe, lacking, notRecord, folder, fifo, good, unwritable, "--out", out});
     EXPECT_EQ(ran.code, kSomeNotDone);
     EXPECT_EQ(Written(), (std::vector<std::string>{"good.csv", "good.修正記録.csv", "unwritable.csv"}));
     EXPECT_TRUE(fs::is_directory(out + "/unwritable.csv"));
@@ -261,11 +263,12 @@ TEST_F(ApplyCommandTest, ARecordRefusedOrFailedAmongDoneOnes)
         {lacking + "：拒否：規則 1（2 行目、remove-identical-runs）：チャンネル名 \"圧力\" のチャンネルはありません．"},
         {notRecord + "：失敗："},
         {folder + "：失敗："},
+        {fifo + "：失敗："},
         {good + "：完了（"},
         {unwritable + "：失敗："},
     };
     for (const auto& e : expected) EXPECT_NE(ran.err.find(e.line), std::string::npos) << e.line << "\n" << ran.err;
-    EXPECT_NE(ran.out.find("計 5 記録（完了 1、拒否 1、失敗 3）"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("計 6 記録（完了 1、拒否 1、失敗 4）"), std::string::npos) << ran.out;
     // A refusal alone is a record not done too.
     EXPECT_EQ(Run({recipe, lacking, good, "--out", out}).code, kSomeNotDone);
 }
@@ -396,6 +399,22 @@ TEST_F(ApplyCommandTest, RecordsWaitForMemory)
             EXPECT_LE(held, memory) << "memory " << memory << ", record " << i;
         }
     }
+}
+
+// An old output that is a link, or a file of other hard links, is
+// replaced: nothing is written outside the folder.
+TEST_F(ApplyCommandTest, OldOutputsThatLeadElsewhereAreReplaced)
+{
+    const std::string a = Input("a.csv"), b = Input("b.csv");
+    const std::string elsewhere = dir.Write("elsewhere.csv", "keep"), linked = dir.Write("linked.csv", "keep too");
+    fs::create_symlink(elsewhere, out + "/a.csv");
+    fs::create_hard_link(linked, out + "/b.csv");
+    fs::create_symlink(elsewhere, out + "/b.修正記録.csv");
+    ASSERT_EQ(Run({recipe, a, b, "--out", out}).code, kAllDone);
+    EXPECT_EQ(ReadBytes(elsewhere), "keep");
+    EXPECT_EQ(ReadBytes(linked), "keep too");
+    for (const char* name : {"a.csv", "b.csv", "b.修正記録.csv"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/" + name))) << name;
 }
 
 // A name that would steer the terminal is written out.
