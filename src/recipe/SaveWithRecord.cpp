@@ -58,14 +58,15 @@ std::string Parameters(const std::string& op)
     }
 }
 
-// Through a temporary file beside path, renamed over it when complete.
-void WriteWhole(const std::string& path, const TCorrectionFacts& facts, const TMeasureSet& set)
+// Through a temporary file beside path (of that mode), renamed over it when
+// complete.
+void WriteWhole(const std::string& path, const TCorrectionFacts& facts, const TMeasureSet& set, mode_t mode)
 {
     std::string temporary = path + ".XXXXXX";
     Fd file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) throw RecordError(Format(text::kCannotWrite, {path, SystemReason(errno)}));
     try {
-        if (::fchmod(file.get(), 0644) != 0) throw IoFailure{errno};
+        if (::fchmod(file.get(), mode) != 0) throw IoFailure{errno};
         FdWriter out(file.get());
         WriteCorrectionRecord(facts, set, [&](std::string_view bytes) { out.Add(bytes); });
         out.Flush();
@@ -136,7 +137,10 @@ std::string SaveWithRecord(const TEditSession& session, const TFileFacts& origin
 {
     const std::string file = WriteRecord(target, session.Data());
     const TFileFacts saved = FileFactsOf(file);
-    WriteWhole(CorrectionRecordPath(file), CorrectionFactsOf(session, original, saved, moment), session.Data());
+    // Readable by whoever may read the record.
+    struct stat st {};
+    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0644;
+    WriteWhole(CorrectionRecordPath(file), CorrectionFactsOf(session, original, saved, moment), session.Data(), mode);
     return file;
 }
 

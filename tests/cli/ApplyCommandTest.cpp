@@ -154,8 +154,14 @@ TEST_F(ApplyCommandTest, ParallelRunsWriteTheBytesOfOneAtATime)
     const std::vector<std::string> serial = Contents(out, names);
     fs::remove_all(out);
     fs::create_directory(out);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     ASSERT_EQ(Run(many).code, kAllDone);
     EXPECT_EQ(Contents(out, names), serial);
+    // Saves side by side leave the modes and the process's mask alone.
+    EXPECT_EQ(::umask(mask), mask);
+    for (const std::string& name : names)
+        EXPECT_EQ(fs::status(out + "/" + name).permissions(), fs::perms(0666 & ~mask)) << name;
 }
 
 // Each line of stderr names a record as it finishes; the counts are in
