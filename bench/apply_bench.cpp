@@ -141,9 +141,9 @@ void PerRecord(const Batch& b, int pairs)
                 1e3 * bench::Median(beyond), 1e3 * bench::Median(writes));
 }
 
-// Peak resident memory of a batch at -j jobs (of 2 x jobs records), per
-// record in flight, over the file's size; in a child of its own.
-double MemoryPerRecord(const Batch& b, int jobs)
+// Growth of the peak resident memory of a batch at -j jobs (of 2 x jobs
+// records), in bytes; in a child of its own.
+double PeakGrowth(const Batch& b, int jobs)
 {
     int ends[2];
     if (::pipe(ends) != 0) return -1;
@@ -159,8 +159,7 @@ double MemoryPerRecord(const Batch& b, int jobs)
         }
         RunAt(some, jobs);
         const double grown = static_cast<double>(StatusKb("VmHWM") - before) * 1024;
-        const double per = grown / jobs / static_cast<double>(fs::file_size(some.inputs.front()));
-        _exit(::write(ends[1], &per, sizeof per) == sizeof per ? 0 : 1);
+        _exit(::write(ends[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
     }
     ::close(ends[1]);
     double per = -1;
@@ -222,7 +221,15 @@ int main(int argc, char* argv[])
         std::printf("-j %d: %.2f s, %.1f records/s; speed-up over -j 1 %.2f (median of %d pairs; %.2f x N), load %.1f\n",
                     jobs, n, records / n, bench::Median(speedUps), pairs, bench::Median(speedUps) / jobs, LoadAverage());
     }
-    for (const int jobs : {1, 4, 8})
-        std::printf("peak memory per record in flight at -j %d: %.2f x its file\n", jobs, MemoryPerRecord(b, jobs));
+    // What each further record in flight adds, and all of it (the code and
+    // the allocator's first pages too) shared out.
+    const double file = static_cast<double>(fs::file_size(b.inputs.front()));
+    std::vector<double> grown;
+    for (const int jobs : {1, 4, 8}) {
+        grown.push_back(PeakGrowth(b, jobs));
+        std::printf("peak memory at -j %d: %.1f MiB, %.2f x the file per record in flight\n", jobs,
+                    grown.back() / (1 << 20), grown.back() / jobs / file);
+    }
+    std::printf("each record in flight beyond 4 adds %.2f x its file\n", (grown[2] - grown[1]) / 4 / file);
     return 0;
 }
