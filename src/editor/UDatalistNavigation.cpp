@@ -62,14 +62,6 @@ void TDataList::MoveToData(int k)
     StringGrid1Click();
 }
 
-void TDataList::MoveToCell(int k, int channel)
-{
-    if (k < 1 || k > data_.DataCount() || channel < 1 || channel > data_.ChannelCount()) return;
-    const bool row = CurrentData() != k;
-    PlaceCurrent(k, channel);
-    if (row) StringGrid1Click();
-}
-
 void TDataList::PlaceCurrent(int k, int channel, bool jump)
 {
     const QModelIndex target = model_->index(k - 1, channel - 1);
@@ -124,6 +116,14 @@ void TDataList::StringGrid1Click()
         State.pickStage = 0;
         Label8->SetText(T(interpolation ? text::kPressInterpolate : text::kPressAdd));
     }
+}
+
+void TDataList::MoveToCell(int k, int channel)
+{
+    if (k < 1 || k > data_.DataCount() || channel < 1 || channel > data_.ChannelCount()) return;
+    if (CurrentData() == k && CurrentChannel() == channel) return;
+    PlaceCurrent(k, channel);
+    StringGrid1Click();
 }
 
 }  // namespace trevalon
