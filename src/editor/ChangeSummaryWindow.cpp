@@ -39,13 +39,13 @@ QStringList RowOf(const TMeasureSet& data, const TChannelSummary& s)
 {
     const bool largest = s.largestData > 0;
     return {QString::number(s.channel),
-            CellDisplay(data.Header(s.channel).nameText),
+            CellDisplay(data.Header(s.channel).nameText, data.Encoding()),
             QString::number(s.changed),
             QString::number(s.deleted),
             largest ? QString::fromStdString(s.largestChange) : QString(),
             largest ? QString::number(s.largestData) : QString(),
-            largest ? CellDisplay(s.largestBefore) : QString(),
-            largest ? CellDisplay(s.largestAfter) : QString(),
+            largest ? CellDisplay(s.largestBefore, data.Encoding()) : QString(),
+            largest ? CellDisplay(s.largestAfter, data.Encoding()) : QString(),
             Mean(s.numbersBefore, s.meanBefore),
             Mean(s.numbersAfter, s.meanAfter)};
 }

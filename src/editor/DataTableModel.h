@@ -77,6 +77,6 @@ void PaintFixedCells(QPainter& painter, const QRect& rect, int rows);
 
 // Display text of cell bytes in the record's encoding (plain ASCII without
 // a converter).
-QString CellDisplay(std::string_view text, TextEncoding encoding = TextEncoding::ShiftJis);
+QString CellDisplay(std::string_view text, TextEncoding encoding);
 
 }  // namespace trevalon

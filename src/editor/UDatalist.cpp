@@ -201,7 +201,12 @@ void TDataList::BuildControls(QWidget* client)
     connect(Edit3, &QLineEdit::textChanged, this, [this] {
         if (!Edit3->isModified()) Guard(this, [this] { Edit3Change(); });
     });
-    Bind(Edit3, &QLineEdit::editingFinished, this, &TDataList::Edit3Change);
+    // Only typing counts: a focus leaving a box not typed in jumps nowhere.
+    connect(Edit3, &QLineEdit::editingFinished, this, [this] {
+        if (!Edit3->isModified()) return;
+        Edit3->setModified(false);
+        Guard(this, [this] { Edit3Change(); });
+    });
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
     Bind(N1, &QAction::triggered, this, &TDataList::N1Click);

@@ -130,7 +130,7 @@ public:
         const SpikeEntry& e = findings_.entries[static_cast<size_t>(index.row())];
         switch (index.column()) {
         case 0: return QString::number(e.data);
-        case 1: return e.data <= data_.DataCount() ? CellDisplay(data_.ValueText(channel_, e.data)) : QString();
+        case 1: return e.data <= data_.DataCount() ? CellDisplay(data_.ValueText(channel_, e.data), data_.Encoding()) : QString();
         // References of ten digits and more in powers of ten, to show whole.
         case 2: return Number(e.reference, std::abs(e.reference) < 1e9 ? "%.4f" : "%.4e");
         // Far beyond any sensitivity the deviation is told in powers of ten.
@@ -272,7 +272,7 @@ void TSpikes::ShowChannelName()
 {
     const int c = ChannelUpDown->Position();
     const TMeasureSet& data = session_.Data();
-    ChannelName->SetText(c >= 1 && c <= data.ChannelCount() ? FromSjis(data.Header(c).nameText) : QString());
+    ChannelName->SetText(c >= 1 && c <= data.ChannelCount() ? QString::fromStdString(data.ToUtf8(data.Header(c).nameText)) : QString());
 }
 
 void TSpikes::Open()

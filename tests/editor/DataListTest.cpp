@@ -124,6 +124,12 @@ TEST_F(DataListTest, ATypedDataNumberCountsOnceWhenTypingEnds)
     list.StringGrid1->setFocus();
     EXPECT_EQ(list.CurrentData(), 1702);
     EXPECT_EQ(list.Label8->text(), "「定数加算」ボタンを押す");
+    // Nor after a number the program wrote: the table stays where its keys took it.
+    list.Edit3->setText("5");
+    QTest::keyClick(list.StringGrid1, Qt::Key_Down);
+    list.Edit3->setFocus();
+    list.StringGrid1->setFocus();
+    EXPECT_EQ(list.CurrentData(), 6);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -1027,6 +1033,35 @@ TEST_F(SaveTest, LoadEditSaveReloadThroughTheWindows)
     EXPECT_EQ(data.ValueText(2, 2), "4.0000");
     EXPECT_EQ(model.data(model.index(2, 2), Qt::DisplayRole).toString(), "欠");
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "1\n温度\na\n℃");
+}
+
+// A UTF-8 record: its names, units and values shown as written, the main
+// window saying how it was read, a typed text written in UTF-8 (a character
+// Shift-JIS has not too), and the record saved with its bytes as they were.
+TEST_F(SaveTest, AUtf8RecordIsShownTypedAndSavedInUtf8)
+{
+    const std::string head = "1,2\r\n温度,流量\r\n,\r\n℃,L/min\r\n";
+    const std::string in = Load("u.csv", head + "20.5,欠測\r\n21,3\r\n");
+    EXPECT_EQ(open.ReadNote->text(), "文字コード: UTF-8");
+    QAbstractItemModel& model = *list.Model();
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "1\n温度\n\n℃");
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "欠測");
+    dialogs.files = {QString::fromStdString(dir.File("same.csv"))};
+    list.MarkModified();
+    list.Button2Click();
+    EXPECT_EQ(ReadBytes(dir.File("same.csv")), ReadBytes(in));
+    ASSERT_TRUE(model.setData(model.index(1, 1), QString::fromUtf8("欠測😀"), Qt::EditRole));
+    EXPECT_EQ(data.ValueText(2, 2), "欠測😀");
+    EXPECT_TRUE(dialogs.shown.filter("warning").isEmpty()) << dialogs.shown.join('\n').toStdString();
+    dialogs.files = {QString::fromStdString(dir.File("typed.csv"))};
+    list.Button2Click();
+    EXPECT_EQ(ReadBytes(dir.File("typed.csv")), head + "20.5,欠測\r\n21,欠測😀\r\n");
+    // A Shift-JIS record after it: nothing said, a typed text in Shift-JIS.
+    Load("s.csv", "1,2\r\n\x89\xB7\x93\x78,q\r\n,\r\n\x81\x8E,L\r\n20.5,1\r\n");
+    EXPECT_EQ(open.ReadNote->text(), "");
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "1\n温度\n\n℃");
+    ASSERT_TRUE(model.setData(model.index(0, 1), QString::fromUtf8("欠"), Qt::EditRole));
+    EXPECT_EQ(data.ValueText(2, 1), "\x8C\x87");
 }
 
 }  // namespace
