@@ -115,13 +115,13 @@ std::string Operation(Input& in, int channels, int n)
     case 2: return op::Rows(c, Near(in, n), Near(in, n));
     case 3: return op::Addition(c, Near(in, n), Near(in, n), kTexts[in.Below(8)], in.Below(2));
     case 4: {
-        TUndoRecord record;
+        TRevertBuffer record;
         record.channel = c;
         record.firstData = Near(in, n);
         record.values.resize(static_cast<size_t>(in.Below(4)), 1.25f);
         record.count = static_cast<int>(record.values.size());
         record.ready = true;
-        return op::Restore(record);
+        return op::Revert(record);
     }
     case 5: return op::DeleteRows(Near(in, n), Near(in, n));
     case 6: return op::RemoveListed(Numbers(in, n));
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Loaded each(record);
         ReplayEach(info, each.session);
         CheckSameHistory(restored.session, each.session, "the replay ends otherwise than every step made");
-        const TUndoRecord &a = restored.session.RestoreRecord(), &b = each.session.RestoreRecord();
+        const TRevertBuffer &a = restored.session.RevertBuffer(), &b = each.session.RevertBuffer();
         FUZZ_CHECK(a.ready == b.ready && a.channel == b.channel && a.firstData == b.firstData && a.values == b.values,
                    "\"戻す\" is left otherwise than every step made leaves it");
     }

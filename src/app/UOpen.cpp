@@ -27,7 +27,8 @@ namespace text = open_text;
 using text::T;
 }  // namespace
 
-TOpen::~TOpen() { w_.Session->RemoveListener(this); }
+// Here, where the members' types are whole.
+TOpen::~TOpen() = default;
 
 bool TOpen::ConfirmExit()
 {

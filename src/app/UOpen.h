@@ -288,6 +288,8 @@ private:
     bool keepView_ = false;
     // What the session's notices since the last drawing ask of the graph.
     TRedraw redraw_ = TRedraw::None;
+    // Hears the session until this goes (declared last: it ends first).
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

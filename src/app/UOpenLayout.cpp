@@ -64,7 +64,7 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     Edit4->setText("1000");
     w_.Data->FillColourTable();
     Image1->SetPicture(LegendPicture(w_.Data->ColourTable()));
-    w_.Session->AddListener(this);
+    subscription_ = w_.Session->Subscribe(this);
     help_ = new THelp(this);
     recent_ = TRecentFiles(KeptRecentFiles());
     ShowRecent();  // keeps the list cleaned up

@@ -20,14 +20,8 @@ QString CellDisplay(std::string_view text, TextEncoding encoding)
 DataTableModel::DataTableModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
 
 DataTableModel::DataTableModel(TEditSession& session, QObject* parent)
-    : QAbstractTableModel(parent), data_(session.Data()), session_(&session)
+    : QAbstractTableModel(parent), data_(session.Data()), subscription_(session.Subscribe(this))
 {
-    session.AddListener(this);
-}
-
-DataTableModel::~DataTableModel()
-{
-    if (session_) session_->RemoveListener(this);
 }
 
 void DataTableModel::BeforeChange(const TChange& change)

@@ -28,7 +28,6 @@ public:
     DataTableModel(const TMeasureSet& data, QObject* parent);
     // The session's record, following its changes.
     DataTableModel(TEditSession& session, QObject* parent);
-    ~DataTableModel() override;
     void SetEditor(Editor editor) { editor_ = std::move(editor); }
     // Changed values and deletions shown from these marks (ChangeMarksView.h).
     void SetMarks(const TChangeMarks* marks) { marks_ = marks; }
@@ -53,12 +52,13 @@ private:
     void ValuesChanged(int channel, int first, int last);
 
     const TMeasureSet& data_;
-    TEditSession* session_ = nullptr;
     const TChangeMarks* marks_ = nullptr;
     Editor editor_;
     // What the views were told at BeforeChange, to end at AfterChange.
     enum class Begun { None, Reset, Remove, Insert };
     Begun begun_ = Begun::None;
+    // Hears the session until this goes (declared last: it ends first).
+    TSubscription subscription_;
 };
 
 // The column header drawn as the grid's four fixed rows: one line of the

@@ -80,10 +80,6 @@ TSubscription TEditSession::Subscribe(IEditListener* listener)
     return TSubscription(listeners_, listener);
 }
 
-void TEditSession::AddListener(IEditListener* listener) { listeners_->list.push_back(listener); }
-
-void TEditSession::RemoveListener(IEditListener* listener) { listeners_->Remove(listener); }
-
 void TEditSession::Notify(detail::FunctionRef<void(IEditListener&)> tell)
 {
     TSubscription::Listeners& l = *listeners_;

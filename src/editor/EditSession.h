@@ -139,9 +139,6 @@ public:
     const TMeasureSet& Data() const { return data_; }
     // The listener hears of every change until the handle goes.
     TSubscription Subscribe(IEditListener* listener);
-    // The same by hand, for the windows not yet holding a handle.
-    void AddListener(IEditListener* listener);
-    void RemoveListener(IEditListener* listener);
 
     // A record read into fresh becomes the record: an empty history, clean,
     // no pick, edit channel 0, no revert buffer. The file name and the
@@ -179,8 +176,6 @@ public:
     bool Revert(int channel);
     // "戻す" of the given buffer (a change made again from the journal).
     bool RevertWith(const TRevertBuffer& buffer);
-    bool Restore(int channel) { return Revert(channel); }                   // old name, goes after the merge
-    bool RestoreFrom(const TRevertBuffer& buffer) { return RevertWith(buffer); }  // old name, goes after the merge
     void DeleteRows(int first, int last);
     // The listed data numbers (outside 1..N and repeats ignored) removed;
     // returns the new data count. settings: what the listing was found
@@ -222,7 +217,6 @@ public:
 
     // --- The revert buffer
     const TRevertBuffer& RevertBuffer() const { return revert_; }
-    const TRevertBuffer& RestoreRecord() const { return revert_; }  // old name, goes after the merge
     void DropRevertBuffer();
 
     // --- The history

@@ -15,7 +15,6 @@ struct TRevertBuffer {
     int channel = 0;
     bool ready = false;
 };
-using TUndoRecord = TRevertBuffer;  // old name, goes after the merge
 
 struct TEditorState {
     bool interpolationPicking = false;  // grid clicks pick an interpolation range

@@ -42,7 +42,6 @@ std::string Rows(int channel, int before, int after);
 std::string Addition(int channel, int first, int last, std::string_view constant, bool automatic);
 // "戻す" with the values it wrote back.
 std::string Revert(const TRevertBuffer& buffer);
-inline std::string Restore(const TRevertBuffer& buffer) { return Revert(buffer); }  // old name, goes after the merge
 std::string DeleteRows(int first, int last);
 // The data numbers, ascending, as the differences between them.
 std::string RemoveListed(const std::vector<int>& numbers, const TRunSettings& settings = {});

@@ -63,15 +63,13 @@ TDataList::TDataList(TEditSession& session)
     // down to where every control still shows.
     resize(kClientWidth, kClientHeight + client_->y());
     setMinimumSize(kMinimumClientWidth, kClientHeight + client_->y());
-    session_.AddListener(this);
+    subscription_ = session_.Subscribe(this);
     // FormCreate.
     State.interpolationPicking = false;
     State.additionPicking = false;
     State.pickStage = 0;
     Label8->SetText("");
 }
-
-TDataList::~TDataList() { session_.RemoveListener(this); }
 
 void TDataList::BuildMenu()
 {
@@ -345,6 +343,6 @@ void TDataList::PickChanged(TPickEvent event)
     }
 }
 
-void TDataList::HistoryChanged() { Button10->setEnabled(session_.RestoreRecord().ready); }
+void TDataList::HistoryChanged() { Button10->setEnabled(session_.RevertBuffer().ready); }
 
 }  // namespace trevalon

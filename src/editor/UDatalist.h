@@ -30,7 +30,6 @@ class TDataList : public QWidget, private IEditListener {
     Q_OBJECT
 public:
     explicit TDataList(TEditSession& session);
-    ~TDataList() override;
 
     TLabel* Label1;
     TLabel* Label2;
@@ -184,6 +183,8 @@ private:
     int changeData_ = 0;
     int changeChannel_ = 0;
     int headerColumn_ = 1;  // the current column when a row number was pressed
+    // Hears the session until this goes (declared last: it ends first).
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

@@ -239,7 +239,7 @@ void TDataList::StringGrid1DblClick()
 void TDataList::Button10Click()
 {
     if (!ChannelPicked()) return;
-    session_.Restore(session_.EditChannel());
+    session_.Revert(session_.EditChannel());
     Button10->setEnabled(false);
     // The picked sample may be interpolated again; with no pick left (it
     // was deleted, or another record loaded) only a range can be.

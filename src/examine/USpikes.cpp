@@ -164,10 +164,8 @@ TSpikes::TSpikes(TEditSession& session, TDataList& list)
     setPalette(pal);
     setFixedSize(620 + kWider, 336);
     BuildControls();
-    session_.AddListener(this);
+    subscription_ = session_.Subscribe(this);
 }
-
-TSpikes::~TSpikes() { session_.RemoveListener(this); }
 
 void TSpikes::BuildControls()
 {

@@ -26,7 +26,6 @@ class TSpikes : public QWidget, private IEditListener {
     Q_OBJECT
 public:
     TSpikes(TEditSession& session, TDataList& list);
-    ~TSpikes() override;
 
     TLabel* Title;
     TLabel* ListingHeading;
@@ -84,6 +83,8 @@ private:
     SpikeListModel* model_;
     bool repairing_ = false;
     TSpikeSettings listedWith_;  // the settings the listing was found with
+    // Hears the session until this goes (declared last: it ends first).
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

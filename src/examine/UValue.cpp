@@ -39,12 +39,10 @@ TValue::TValue(TEditSession& session, TDataList& list)
     Button1 = Place<QPushButton>(this, 144, 160, 75, 25, T(text::kClose));
     Bind(Button2, &QPushButton::clicked, this, &TValue::Button2Click);
     Bind(Button1, &QPushButton::clicked, this, &TValue::Button1Click);
-    session_.AddListener(this);
+    subscription_ = session_.Subscribe(this);
     // The data table's "行間補間" of the pick switches this button off.
     connect(&list_, &TDataList::pointInterpolated, this, [this] { Button2->setEnabled(false); });
 }
-
-TValue::~TValue() { session_.RemoveListener(this); }
 
 namespace {
 

@@ -17,7 +17,6 @@ class TValue : public QWidget, private IEditListener {
     Q_OBJECT
 public:
     TValue(TEditSession& session, TDataList& list);
-    ~TValue() override;
 
     // Left column: the vertical axis (common channel); right column: the
     // horizontal channel.
@@ -57,6 +56,8 @@ private:
     int common_ = 0;
     int horizontal_ = 0;
     bool showing_ = false;  // rows 4 and 5 show the pick
+    // Hears the session until this goes (declared last: it ends first).
+    TSubscription subscription_;
 };
 
 }  // namespace trevalon

@@ -86,7 +86,7 @@ TEST_F(VerifyTest, EveryKindOfChangeSavedWithItsRecordIsFoundExact)
         {"戻す after an addition",
          [](TEditSession& s) {
              s.AddConstant(1, 5, 50, "1.5", false);
-             s.Restore(1);
+             s.Revert(1);
          },
          false},
         {"rows deleted", [](TEditSession& s) { s.DeleteRows(11, 20); }, true},

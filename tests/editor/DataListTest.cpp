@@ -439,7 +439,7 @@ TEST_F(CorrectionTest, RangeDeletionAsksThenMovesRowsUp)
         EXPECT_EQ(list.Label5->text(), deleted ? "データ修正" : "");
         EXPECT_EQ(open.Button2->isEnabled(), !deleted);
         EXPECT_EQ(list.Button10->isEnabled(), !deleted);  // undo dropped with the rows
-        EXPECT_EQ(list.Session().RestoreRecord().ready, !deleted);
+        EXPECT_EQ(list.Session().RevertBuffer().ready, !deleted);
         EXPECT_EQ(list.Edit1->text(), c.first);
         EXPECT_EQ(list.Edit2->text(), c.last);
         EXPECT_FALSE(Redrawn());
@@ -678,7 +678,7 @@ TEST_F(CorrectionTest, RefusedRangesEndThePicking)
         EXPECT_EQ(dialogs.shown, QStringList{c.shown});
         EXPECT_FALSE(picking->isChecked());
         EXPECT_EQ(Column(2), before);
-        EXPECT_EQ(list.Session().RestoreRecord().firstData, 2);
+        EXPECT_EQ(list.Session().RevertBuffer().firstData, 2);
         EXPECT_TRUE(list.Button10->isEnabled());
         EXPECT_FALSE(Redrawn());
     }
@@ -790,7 +790,7 @@ TEST_F(CorrectionTest, DoubleClickInterpolatesInTheEditChannelOnly)
     EXPECT_EQ(list.State.lastClickedColumn, 3);
     DoubleClick(5, 2);
     EXPECT_EQ(data.ValueText(2, 5), "5.0000");
-    EXPECT_EQ(list.Session().RestoreRecord().firstData, 5);
+    EXPECT_EQ(list.Session().RevertBuffer().firstData, 5);
     EXPECT_TRUE(list.Button10->isEnabled());
     EXPECT_FALSE(list.Button5->isEnabled());  // untouched by the double-click
     EXPECT_TRUE(program.Windows.Value->Button2->isEnabled());
@@ -817,7 +817,7 @@ TEST_F(CorrectionTest, UndoIsDroppedWhenItsRowsOrChannelMayChange)
         list.Edit2->setText("9");
         run();
         EXPECT_FALSE(list.Button10->isEnabled());
-        EXPECT_FALSE(list.Session().RestoreRecord().ready);
+        EXPECT_FALSE(list.Session().RevertBuffer().ready);
         const std::vector<std::string> now = Column(2);
         list.Button10Click();
         EXPECT_EQ(Column(2), now);
@@ -870,7 +870,7 @@ TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)
     EXPECT_EQ(Column(2), values);
     EXPECT_TRUE(list.CheckBox1->isChecked());  // stopped where it was
     EXPECT_FALSE(Redrawn());
-    EXPECT_EQ(list.Session().RestoreRecord().firstData, 3);
+    EXPECT_EQ(list.Session().RevertBuffer().firstData, 3);
     list.Button10Click();
     EXPECT_EQ(data.ValueText(2, 3), "3.0000");
     EXPECT_EQ(data.ValueText(2, 11), "11");

@@ -483,12 +483,12 @@ TEST_F(JournalTest, UndosAndRedosThatCancelAreNotMade)
         Start();
         PlantJournal(c.payloads);
         Steps steps;
-        p->session.AddListener(&steps);
+        TSubscription hearing = p->session.Subscribe(&steps);
         p->session.SetLog(nullptr);
         std::string why;
         const TJournalInfo info = ReadJournal(Journal());
         EXPECT_EQ(ReplayJournal(info, p->session, why), static_cast<int>(c.payloads.size())) << why;
-        p->session.RemoveListener(&steps);
+        hearing.End();
         EXPECT_EQ(steps.made, c.steps);
         // Every record made as it comes, for comparison.
         TMeasureSet data;

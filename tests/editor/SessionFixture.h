@@ -65,6 +65,7 @@ public:
     TMeasureSet data;
     TEditSession session{data};
     Recorder heard;
+    TSubscription hearing;
     Lines loaded;
 
     void SetUp() override
@@ -73,7 +74,7 @@ public:
         ASSERT_EQ(ReadRecord(dir.Write("r.csv", TwelveDataText()), fresh), ReadStatus::Done);
         session.TakeRecord(std::move(fresh));
         loaded = DataLines(data);
-        session.AddListener(&heard);
+        hearing = session.Subscribe(&heard);
     }
 };
 

@@ -142,7 +142,7 @@ TEST(Gaps, FilledTextsAreThoseOfRangeInterpolation)
             Texts numbers = texts;
             for (int k = 3; k < 3 + length; ++k) numbers[static_cast<size_t>(k - 1)] = "0";
             TMeasureSet reference = Record(numbers);
-            TUndoRecord undo;
+            TRevertBuffer undo;
             InterpolateRows(reference, undo, 2, plan.gaps[0].Before(), plan.gaps[0].After());
             ASSERT_EQ(filled.texts.size(), static_cast<size_t>(length));
             for (int k = 3; k < 3 + length; ++k)
