@@ -4,6 +4,7 @@
 
 #include "app/UOpenTexts.h"
 #include "app/WindowDrawing.h"
+#include "data/CellError.h"
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
 #include "editor/ChangeBrowser.h"
@@ -147,7 +148,7 @@ namespace {
 // The conversion error of the text the drawing stopped at.
 [[noreturn]] void Refuse(const TMeasureSet& data, int channel, int k)
 {
-    throw ConversionError(ConversionError::Kind::Float, data.ValueText(channel, k));
+    throw CellConversionError(data, channel, k);
 }
 
 }  // namespace

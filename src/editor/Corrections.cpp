@@ -1,5 +1,6 @@
 #include "Corrections.h"
 
+#include "data/CellError.h"
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
 
@@ -33,7 +34,7 @@ const char* ReasonText(Refusal reason)
 // Data k of the channel as a single-precision number.
 float Read(const TMeasureSet& set, int channel, int k)
 {
-    return Single(StrictNumber(set.ValueText(channel, k)));
+    return Single(CellNumber(set, channel, k));
 }
 
 // The largest float has 39 digits before the point.

@@ -1,6 +1,7 @@
 #include "data/ShiftJis.h"
 
 #include "TempDir.h"
+#include "data/CellError.h"
 #include "data/Record.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,40 @@ TEST(RecordEncoding, TheReaderTellsAUtf8RecordAndKeepsItsBytes)
     shown.TakeRecord(std::move(a));
     EXPECT_EQ(shown.Encoding(), TextEncoding::Utf8);
     EXPECT_EQ(shown.DataLine(1), "20.5,欠測");
+}
+
+// A cell that is no number is named by its data number, its channel with
+// the name as the record's encoding shows it (none where blank), its text.
+TEST(CellConversionError, NamesWhereTheCellLies)
+{
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int channel, data;
+        const char* said;
+    } cases[] = {
+        {"Shift-JIS", "1,2\r\n\x89\xB7\x93\x78,q\r\n,\r\n,\r\n1,2\r\n3,\x8C\x87\r\n", 2, 2,
+         "データ番号 2，チャンネル 2「q」の '欠' は浮動小数点数ではありません"},
+        {"UTF-8", "1,2\r\n温度,q\r\n,\r\n℃,\r\n欠測,2\r\n", 1, 1,
+         "データ番号 1，チャンネル 1「温度」の '欠測' は浮動小数点数ではありません"},
+        {"a blank name", "1,2\r\n  ,q\r\n,\r\n,\r\n1,2\r\n,4\r\n", 1, 2,
+         "データ番号 2，チャンネル 1 の '' は浮動小数点数ではありません"},
+    };
+    for (const auto& c : cases) {
+        TMeasureSet data;
+        ReadRecord(dir.Write("r.csv", c.bytes), data);
+        try {
+            CellNumber(data, c.channel, c.data);
+            ADD_FAILURE() << c.name;
+        } catch (const ConversionError& e) {
+            EXPECT_STREQ(e.what(), c.said) << c.name;
+            EXPECT_EQ(e.text(), data.ValueText(c.channel, c.data)) << c.name;
+        }
+    }
+    TMeasureSet data;
+    ReadRecord(dir.Write("r.csv", "1\r\nn\r\n\r\n\r\n 2.5 \r\n"), data);
+    EXPECT_EQ(CellNumber(data, 1, 1), 2.5);
 }
 
 }  // namespace

@@ -865,7 +865,7 @@ TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)
     list.Edit2->setText("18");
     open.Label18->SetText("");
     list.Button5->click();  // through the guard
-    EXPECT_EQ(dialogs.shown, QStringList{"error||'abc' は浮動小数点数ではありません"});
+    EXPECT_EQ(dialogs.shown, QStringList{"error||データ番号 17，チャンネル 2「ch2」の 'abc' は浮動小数点数ではありません"});
     values[2] = "3.0000";
     EXPECT_EQ(Column(2), values);
     EXPECT_TRUE(list.CheckBox1->isChecked());  // stopped where it was

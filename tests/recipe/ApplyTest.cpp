@@ -308,7 +308,7 @@ channel = 3
 first = 240
 last = 260
 constant = 1)",
-         2, "規則 2（6 行目、add-constant）：チャンネル 3 を修正できません（'abc' は浮動小数点数ではありません）．"},
+         2, "規則 2（6 行目、add-constant）：チャンネル 3 を修正できません（データ番号 250，チャンネル 3「流量」の 'abc' は浮動小数点数ではありません）．"},
     };
     TempDir dir;
     const std::string original = Loaded(dir).Bytes(dir);
