@@ -1,6 +1,7 @@
 #include "UOpen.h"
 
 #include "app/Artwork.h"
+#include "app/DialogFolder.h"
 #include "app/Kept.h"
 #include "app/OriginalShown.h"
 #include "app/UHelp.h"
@@ -67,6 +68,7 @@ TOpen::TOpen(TWindows& windows) : w_(windows)
     subscription_ = w_.Session->Subscribe(this);
     help_ = new THelp(this);
     recent_ = TRecentFiles(KeptRecentFiles());
+    StartDialogsInKeptFolder();
     ShowRecent();  // keeps the list cleaned up
 }
 

@@ -1,6 +1,7 @@
 // The main window: loading a record and the list of recent ones.
 #include "UOpen.h"
 
+#include "app/DialogFolder.h"
 #include "app/Kept.h"
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
@@ -102,6 +103,7 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
     redraw_ = TRedraw::None;  // a record just loaded shows its empty frame
     AddRecent(path);
+    StartDialogsBeside(path);  // the open and save dialogs start in its folder
     return true;
 }
 

@@ -88,6 +88,17 @@ public:
 
 }  // namespace
 
+namespace {
+QString& StartFolder()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+void SetFileDialogFolder(const QString& folder) { StartFolder() = folder; }
+QString FileDialogFolder() { return StartFolder(); }
+
 std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QString& filter, const QString& proposed)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
@@ -95,6 +106,7 @@ std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QStrin
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilters(filter.split(";;"));
+    if (!StartFolder().isEmpty()) dialog->setDirectory(StartFolder());
     if (!proposed.isEmpty()) dialog->selectFile(proposed);
     dialog->setViewMode(QFileDialog::Detail);
     dialog->setProxyModel(new JapaneseDates(dialog.get()));

@@ -38,6 +38,9 @@ public:
 // own, wholly Japanese (dates in Japanese form) and wide enough for its
 // texts. proposed: the file named at first (save).
 std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, bool save, const QString& filter, const QString& proposed);
+// The folder FileDialog starts in (the empty text: the working folder).
+void SetFileDialogFolder(const QString& folder);
+QString FileDialogFolder();
 
 // The message box every question, warning, message and error shows: the
 // text as plain text (a file name is never taken for markup), its
