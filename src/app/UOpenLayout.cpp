@@ -242,11 +242,11 @@ void TOpen::BuildPanel()
     channelBox(256, 2, text::kSingleHint, Edit1, UpDown1);
     Edit1->setEnabled(false);
     UpDown1->setEnabled(false);
-    Label3 = PlaceLabel(p, 160, 272, T(text::kStep));
-    Edit2 = Place<QLineEdit>(p, 8, 294, 57, 21, "1");
-    Label2 = PlaceLabel(p, 70, 291, T(text::kTilde));
-    Edit3 = Place<QLineEdit>(p, 88, 294, 57, 21, "1000");
-    Edit4 = Place<QLineEdit>(p, 160, 294, 57, 21, "1000");
+    Label3 = PlaceLabel(p, 162, 272, T(text::kStep));
+    Edit2 = PlaceNumberBox(p, 8, 294, "1");
+    Label2 = PlaceLabel(p, 75, 291, T(text::kTilde));
+    Edit3 = PlaceNumberBox(p, 92, 294, "1000");
+    Edit4 = PlaceNumberBox(p, 162, 294, "1000");
     Button4 = Place<QPushButton>(p, 8, 320, 75, 25, T(text::kReset));
     Button4->setToolTip(T(text::kResetHint));
     Button5 = Place<QPushButton>(p, 88, 320, 57, 25, T(text::kBack));

@@ -96,7 +96,7 @@ void TDataList::BuildControls(QWidget* client)
     Label3 = PlaceLabel(at, 128, 24, "");
     ChangeLabel = PlaceLabel(at, 330, 24, "");
     Label6 = PlaceLabel(at, 664, 16, T(text::kDataNumber));
-    Edit3 = Place<QLineEdit>(at, 744, 16, 65, 21, "1");
+    Edit3 = PlaceNumberBox(at, 744, 16, "1");
     Edit3->setToolTip(T(text::kJumpHint));
 
     StringGrid1 = Place<QTableView>(at, 16, 47, 825, 478);
@@ -145,10 +145,10 @@ void TDataList::BuildControls(QWidget* client)
     Button5 = Place<QPushButton>(at, 448, 552, 75, 25, T(text::kRowInterpolate));
     Button5->setToolTip(T(text::kRowInterpolateHint));
     Button5->setEnabled(false);
-    Edit1 = Place<QLineEdit>(at, 528, 552, 57, 21, "1");
+    Edit1 = PlaceNumberBox(at, 526, 552, "1");
     Edit1->setToolTip(T(text::kRangeStartHint));
-    Label4 = Place<TLabel>(at, 592, 544, 15, 13, T(text::kTilde));
-    Edit2 = Place<QLineEdit>(at, 608, 552, 57, 21, "1");
+    Label4 = Place<TLabel>(at, 593, 544, 15, 13, T(text::kTilde));
+    Edit2 = PlaceNumberBox(at, 610, 552, "1");
     Edit2->setToolTip(T(text::kRangeEndHint));
     Button3 = Place<QPushButton>(at, 680, 552, 75, 25, T(text::kDeleteRows));
     Button3->setToolTip(T(text::kDeleteRowsHint));
@@ -156,7 +156,7 @@ void TDataList::BuildControls(QWidget* client)
     Button2->setToolTip(T(text::kSaveHint));
     CheckBox2 = Place<QCheckBox>(at, 448, 584, 89, 17, T(text::kAdditionPicking));
     Label7 = Place<TLabel>(at, 536, 584, 30, 13, T(text::kConstant));
-    Edit4 = Place<QLineEdit>(at, 576, 584, 89, 21, "0");
+    Edit4 = PlaceNumberBox(at, 576, 584, "0", 89);
     Edit4->setToolTip(T(text::kConstantHint));
     Label8 = PlaceLabel(at, 40, 592, "");
     Label8->setPalette(red);

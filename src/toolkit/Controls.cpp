@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +29,25 @@ void TLabel::SetText(const QString& text)
 void TLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+QLineEdit* PlaceNumberBox(QWidget* parent, int x, int y, const QString& text, int w)
+{
+    auto* box = Place<QLineEdit>(parent, x, y, w, 21, text);
+    // The window's face, as large as leaves room for the frame (2 pixels a
+    // side), the margins (2 a side) and the cursor; only the size is the
+    // box's own.
+    constexpr int kRoom = 10;
+    QFont face = box->font();
+    int pixels = face.pixelSize() > 0 ? face.pixelSize() : 13;
+    for (; pixels > 8; --pixels) {
+        face.setPixelSize(pixels);
+        if (QFontMetrics(face).horizontalAdvance(QStringLiteral("0000000")) + kRoom <= w) break;
+    }
+    QFont size;
+    size.setPixelSize(pixels);
+    box->setFont(size);
+    return box;
 }
 
 TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text)

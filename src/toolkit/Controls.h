@@ -58,6 +58,11 @@ void ShowFocusFrame(QFrame* listing);
 // at a time, nothing edited, a vertical scroll bar always; Tab leaves it.
 void SetUpListing(QTableView* listing);
 
+// A box for a data number or a step at (x, y): wide enough, in a face a
+// little smaller than the window's, for 7 digits (1000000) whole.
+inline constexpr int kNumberBoxWidth = 65;
+QLineEdit* PlaceNumberBox(QWidget* parent, int x, int y, const QString& text, int w = kNumberBoxWidth);
+
 // Creates a TLabel at (x, y) sized to its text.
 TLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text);
 
