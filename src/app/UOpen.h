@@ -164,6 +164,11 @@ public:
     // Point picking (UOpenPick.cpp): a click on the graph or the legend,
     // pixel coordinates relative to the control; the main window's "補　間".
     void MyGraph1MouseDown(int x, int y);
+    // The graph's keys: the cursor moved by samples of the plotted channel,
+    // the channel changed (the same window drawn), a pick where it is.
+    void CursorKey(int samples);
+    void ChannelKey(int step);
+    void PickKey();
     void Image1MouseDown(int x, int y);
     void Button7Click();
     // The data table window's redisplay: the window drawn last, again.
@@ -194,6 +199,11 @@ public:
     bool OriginalShown() const { return original_; }
     // The readout of the drawn sample under (x, y); empty when none.
     QString HoverText(int x, int y) const;
+    // The samples of the drawing a click can pick: 0 unless one channel,
+    // not the common one, is drawn.
+    int PickableCount() const;
+    // The readout of sample i of the drawing; empty when it names no data.
+    QString ReadoutOf(int i) const;
     // The window drawn last, drawn again as it is now with the view kept;
     // false when cancelled.
     bool DrawAgain();
@@ -285,6 +295,7 @@ private:
     // The graph's scales and titles as laid out: what a load shows again.
     GraphModel laidOutGraph_;
     DrawnWindow drawn_;
+    int cursor_ = -1;  // the keyboard cursor's sample of the drawing; -1: none
     bool keepView_ = false;
     // What the session's notices since the last drawing ask of the graph.
     TRedraw redraw_ = TRedraw::None;

@@ -207,6 +207,9 @@ void TOpen::BuildControls(QWidget* client)
     connect(MyGraph1, &TMyGraph::boxZoom, this,
             [this](QRect box) { Guard(this, [&] { BoxZoom(box.left(), box.top(), box.right(), box.bottom()); }); });
     connect(MyGraph1, &TMyGraph::panned, this, [this](int dx, int dy) { Guard(this, [&] { Pan(dx, dy); }); });
+    connect(MyGraph1, &TMyGraph::cursorKey, this, [this](int samples) { Guard(this, [&] { CursorKey(samples); }); });
+    connect(MyGraph1, &TMyGraph::channelKey, this, [this](int step) { Guard(this, [&] { ChannelKey(step); }); });
+    connect(MyGraph1, &TMyGraph::pickKey, this, [this] { Guard(this, [&] { PickKey(); }); });
     MyGraph1->SetReadout([this](int x, int y) {
         QString text;
         Guard(this, [&] { text = HoverText(x, y); });

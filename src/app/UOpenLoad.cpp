@@ -103,6 +103,8 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     if (left.found && recovery == TRecovery::Restore) RestoreJournal(this, left.info, *w_.Session, journal);
     redraw_ = TRedraw::None;  // a record just loaded shows its empty frame
     AddRecent(path);
+    cursor_ = -1;
+    MyGraph1->SetCursorMark({});
     StartDialogsBeside(path);  // the open and save dialogs start in its folder
     return true;
 }

@@ -171,12 +171,14 @@ bool TOpen::DrawStepWindow()
     const DrawnWindow drawn{sw.firstData, Step, sw.firstChannel, sw.lastChannel, sw.commonChannel};
     if (!keepView_ || drawn != drawn_) view_.Reset();
     drawn_ = drawn;
+    cursor_ = -1;  // another window: the keys start at its first sample
     return PlotStepWindow();
 }
 
 bool TOpen::PlotStepWindow()
 {
     redraw_ = TRedraw::None;  // whatever drawing comes shows the record as it is
+    MyGraph1->SetCursorMark({});  // its place is the last drawing's
     const TMeasureSet& data = *w_.Data;
     TStepWindow& sw = StepWindow;
     if (static_cast<int>(sw.y.size()) < sw.count) {

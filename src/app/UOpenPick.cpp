@@ -9,6 +9,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Placement.h"
+#include "toolkit/Platform.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -79,6 +80,55 @@ void TOpen::Image1MouseDown(int x, int)
     if (ch > w_.Data->ChannelCount()) ch = 1;
     UpDown1->SetPosition(ch);
     Button3Click();
+}
+
+void TOpen::CursorKey(int samples)
+{
+    const int n = PickableCount();
+    if (n <= 0) {
+        cursor_ = -1;
+        MyGraph1->SetCursorMark({});
+        return;
+    }
+    cursor_ = cursor_ < 0 ? 0 : std::clamp(cursor_ + samples, 0, n - 1);
+    const TStepWindow& sw = StepWindow;
+    int x = 0, y = 0;
+    // Outside a zoomed view the cursor goes on, unmarked.
+    const bool shown = MyGraph1->MapX(sw.x[cursor_], x) && MyGraph1->MapY(sw.y[cursor_], y);
+    MyGraph1->SetCursorMark(shown ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt, ReadoutOf(cursor_));
+}
+
+void TOpen::ChannelKey(int step)
+{
+    TStepWindow& sw = StepWindow;
+    if (sw.count <= 0 || !w_.Data->Loaded()) return;
+    // Several channels drawn: the first of them alone; else the next one.
+    const int from = sw.lastChannel;
+    const int channel = sw.firstChannel != sw.lastChannel ? sw.firstChannel
+                                                          : std::clamp(from + step, 1, w_.Data->ChannelCount());
+    if (channel == from && sw.firstChannel == sw.lastChannel) {
+        Beep();
+        return;
+    }
+    DrawingScope scope(*this);
+    RadioGroup1->SetItemIndex(1);
+    RadioGroup1Click();
+    UpDown1->SetPosition(channel);
+    sw.firstChannel = sw.lastChannel = channel;
+    drawn_.firstChannel = drawn_.lastChannel = channel;
+    view_.Reset();  // the view was of the other channel's values
+    DrawAgain();
+    if (cursor_ >= 0) CursorKey(0);
+}
+
+void TOpen::PickKey()
+{
+    const std::optional<QPoint> at = MyGraph1->CursorMark();
+    if (cursor_ < 0 || !at) {
+        Beep();
+        return;
+    }
+    MyGraph1MouseDown(at->x(), at->y());
 }
 
 void TOpen::Button7Click() { w_.Value->Button2Click(); }

@@ -91,13 +91,25 @@ bool TOpen::DrawAgain()
 QString TOpen::HoverText(int x, int y) const
 {
     const TStepWindow& sw = StepWindow;
-    const TMeasureSet& data = *w_.Data;
-    // As a click: one channel drawn, not the common one.
-    if (sw.count <= 0 || sw.firstChannel != sw.lastChannel || sw.lastChannel == sw.commonChannel) return {};
-    const int n = std::clamp(sw.count, 0, static_cast<int>(std::min(sw.x.size(), sw.y.size())));
+    const int n = PickableCount();
+    if (n <= 0) return {};
     const std::optional<int> found = SampleUnder(x, y, *MyGraph1, {sw.x.data(), sw.y.data(), n});
-    if (!found) return {};
-    const long long drawn = static_cast<long long>(sw.firstData) + *found;
+    return found ? ReadoutOf(*found) : QString();
+}
+
+int TOpen::PickableCount() const
+{
+    const TStepWindow& sw = StepWindow;
+    // As a click: one channel drawn, not the common one.
+    if (sw.count <= 0 || sw.firstChannel != sw.lastChannel || sw.lastChannel == sw.commonChannel) return 0;
+    return std::clamp(sw.count, 0, static_cast<int>(std::min(sw.x.size(), sw.y.size())));
+}
+
+QString TOpen::ReadoutOf(int i) const
+{
+    const TStepWindow& sw = StepWindow;
+    const TMeasureSet& data = *w_.Data;
+    const long long drawn = static_cast<long long>(sw.firstData) + i;
     if (drawn < 1 || drawn > INT_MAX) return {};
     const int d = movesSinceDrawn_.Follow(static_cast<int>(drawn));
     if (d < 1 || d > data.DataCount()) return {};

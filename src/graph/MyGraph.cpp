@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -28,6 +29,7 @@ bool Dragged(QPoint from, QPoint to)
 TMyGraph::TMyGraph(IGraphSupport& support, QWidget* parent) : QWidget(parent), support_(support)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);  // its keys move a cursor and pick
     SetSize(Width, Height);
     rest_.setSingleShot(true);
     rest_.setInterval(kRestMs);
@@ -138,6 +140,14 @@ void TMyGraph::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawImage(0, 0, canvas_->Image());
+    if (mark_) {
+        // A ring a sample's line does not hide: black round white.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawRect(QRect(*mark_ - QPoint(4, 4), QSize(9, 9)));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(QRect(*mark_ - QPoint(4, 4), QSize(9, 9)));
+    }
     if (dragButton_ == Qt::RightButton && Dragged(dragFrom_, dragTo_)) {
         painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
         painter.setBrush(QColor(0, 0, 255, 24));
@@ -205,6 +215,32 @@ void TMyGraph::wheelEvent(QWheelEvent* event)
 void TMyGraph::leaveEvent(QEvent*)
 {
     rest_.stop();
+}
+
+void TMyGraph::keyPressEvent(QKeyEvent* event)
+{
+    const int stride = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left: emit cursorKey(-stride); break;
+    case Qt::Key_Right: emit cursorKey(stride); break;
+    case Qt::Key_Up: emit channelKey(1); break;
+    case Qt::Key_Down: emit channelKey(-1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit pickKey(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TMyGraph::SetCursorMark(std::optional<QPoint> at, const QString& text)
+{
+    mark_ = at;
+    update();
+    if (!at || text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(mapToGlobal(*at), text, this, QRect(*at - QPoint(2, 2), QSize(5, 5)));
 }
 
 }  // namespace trevalon

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace trevalon {
 
@@ -56,6 +57,11 @@ public:
     using Readout = std::function<QString(int x, int y)>;
     void SetReadout(Readout readout);
 
+    // The keyboard cursor's mark at a pixel of the picture (none: hidden),
+    // drawn over the picture, not into it, with text as its readout.
+    void SetCursorMark(std::optional<QPoint> at, const QString& text = {});
+    std::optional<QPoint> CursorMark() const { return mark_; }
+
 signals:
     // A mouse button went down on the picture at (x, y): the left button at
     // once, the others when released without a drag (a drag zooms or pans).
@@ -66,6 +72,12 @@ signals:
     void boxZoom(QRect box);
     // The picture dragged with the middle button by (dx, dy).
     void panned(int dx, int dy);
+    // Keys with the focus on the graph: Left/Right move the cursor by
+    // samples (Shift: 10 at a time), Up/Down change the channel by step,
+    // Enter picks where the cursor is.
+    void cursorKey(int samples);
+    void channelKey(int step);
+    void pickKey();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +86,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowReadout();
@@ -86,6 +99,7 @@ private:
     Readout readout_;
     QTimer rest_;
     QPoint restAt_;
+    std::optional<QPoint> mark_;
 };
 
 }  // namespace trevalon

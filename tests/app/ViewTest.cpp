@@ -6,12 +6,15 @@
 #include "editor/EditSession.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Platform.h"
 #include "toolkit/RasterCanvas.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QPushButton>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdio>
@@ -156,6 +159,74 @@ TEST_F(ViewTest, PickReadoutAndExportInAZoomedView)
     const std::string file = dir.path() + "/zoomed.png";
     open.MyGraph1->Save_PNG(QString::fromStdString(file));
     EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32), Picture());
+}
+
+// Without a mouse: the graph takes the focus (Tab, or a click), Left and
+// Right move a cursor from sample to sample of the plotted channel (Shift:
+// 10 at a time) with its readout, Up and Down change the channel and draw
+// the same window, Enter picks where the cursor is as a click there does.
+TEST_F(ViewTest, TheKeyboardMovesACursorChangesTheChannelAndPicks)
+{
+    open.show();
+    LoadAndDraw();
+    open.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&open));
+    TMyGraph& graph = *open.MyGraph1;
+    EXPECT_TRUE(graph.focusPolicy() & Qt::TabFocus);
+    graph.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &graph);
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+    EXPECT_FALSE(graph.CursorMark());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int sample;
+    } moves[] = {
+        {Qt::Key_Right, {}, 1}, {Qt::Key_Right, {}, 2}, {Qt::Key_Right, Qt::ShiftModifier, 12},
+        {Qt::Key_Left, {}, 11}, {Qt::Key_Left, Qt::ShiftModifier, 1}, {Qt::Key_Left, {}, 1},
+        {Qt::Key_Right, Qt::ShiftModifier, 11}, {Qt::Key_Right, Qt::ShiftModifier, 21},
+    };
+    for (const auto& m : moves) {
+        key(m.key, m.modifiers);
+        ASSERT_TRUE(graph.CursorMark()) << m.sample;
+        EXPECT_EQ(*graph.CursorMark(), PixelOf(m.sample));
+        EXPECT_TRUE(QToolTip::text().startsWith(QString("データ %1　ch1 ").arg(m.sample))) << QToolTip::text().toStdString();
+    }
+    // Enter: the pick a click at the cursor makes.
+    const QPoint at = *graph.CursorMark();
+    key(Qt::Key_Return);
+    const int picked = program.Session.PickedData();
+    EXPECT_GE(picked, 1);
+    program.Session.Disarm(TPickEvent::Missed);
+    QTest::mouseClick(&graph, Qt::LeftButton, {}, at);
+    EXPECT_EQ(program.Session.PickedData(), picked);
+    // Back in the main window (the pick showed the table).
+    open.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&open));
+    graph.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &graph);
+    // Up: channel 3 in the same window, the cursor on the same sample.
+    const QString window = open.Label18->text();
+    key(Qt::Key_Up);
+    EXPECT_EQ(open.UpDown1->Position(), 3);
+    EXPECT_EQ(open.StepWindow.lastChannel, 3);
+    EXPECT_EQ(open.Label18->text(), window);
+    ASSERT_TRUE(graph.CursorMark());
+    EXPECT_EQ(*graph.CursorMark(), PixelOf(21));
+    EXPECT_TRUE(QToolTip::text().endsWith("ch3 21 u3")) << QToolTip::text().toStdString();
+    const int beeps = BeepCount();
+    key(Qt::Key_Up);  // no channel 4
+    EXPECT_EQ(BeepCount() - beeps, 1);
+    EXPECT_EQ(open.UpDown1->Position(), 3);
+    key(Qt::Key_Down);
+    EXPECT_EQ(open.StepWindow.lastChannel, 2);
+    EXPECT_EQ(*graph.CursorMark(), PixelOf(21));
+    // Another window: the cursor starts again at its first sample.
+    open.Button3->click();
+    EXPECT_FALSE(graph.CursorMark());
+    graph.setFocus();
+    key(Qt::Key_Right);
+    EXPECT_TRUE(QToolTip::text().startsWith(QString("データ %1　").arg(open.StepWindow.firstData)));
 }
 
 TEST_F(ViewTest, MouseGesturesZoomPanAndStillPick)
