@@ -3,6 +3,7 @@
 #include "app/Artwork.h"
 #include "app/DialogFolder.h"
 #include "app/Kept.h"
+#include "app/Legend.h"
 #include "app/OriginalShown.h"
 #include "app/UHelp.h"
 #include "app/UOpenTexts.h"
@@ -171,7 +172,7 @@ void TOpen::BuildControls(QWidget* client)
     laidOutGraph_ = *MyGraph1;
     Image2 = Place<TPicture>(client, 416, 200, 153, 40, LogoPicture());
     Image2->raise();
-    Image1 = Place<TPicture>(client, 11, 419, 240, 24, QImage());
+    Image1 = Place<TLegend>(client, 11, 419, 240, 24);
     Image1->setToolTip(T(text::kLegendHint));
     TLabel** legendLabels[] = {&Label8,  &Label9,  &Label10, &Label11, &Label12,
                                &Label13, &Label14, &Label15, &Label16, &Label17};

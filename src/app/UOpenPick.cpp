@@ -1,5 +1,6 @@
 #include "UOpen.h"
 
+#include "app/Legend.h"
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
 #include "editor/UDatalist.h"
@@ -76,7 +77,7 @@ void TOpen::Image1MouseDown(int x, int)
     if (r <= 0) return;
     RadioGroup1->SetItemIndex(1);
     RadioGroup1Click();
-    int ch = 10 * (r - 1) + std::clamp(x / 24, 0, 9) + 1;
+    int ch = 10 * (r - 1) + std::clamp(x / TLegend::kSlotWidth, 0, TLegend::kSlots - 1) + 1;
     if (ch > w_.Data->ChannelCount()) ch = 1;
     UpDown1->SetPosition(ch);
     Button3Click();

@@ -229,6 +229,41 @@ TEST_F(ViewTest, TheKeyboardMovesACursorChangesTheChannelAndPicks)
     EXPECT_TRUE(QToolTip::text().startsWith(QString("データ %1　").arg(open.StepWindow.firstData)));
 }
 
+// The legend by keyboard: Left and Right frame a colour, Enter or Space
+// choose it as a click on it does.
+TEST_F(ViewTest, TheLegendIsChosenWithKeys)
+{
+    open.show();
+    LoadSimple(12, 30);
+    open.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&open));
+    QWidget& legend = *open.Image1;
+    legend.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &legend);
+    const struct {
+        std::vector<Qt::Key> keys;
+        int channel;
+    } cases[] = {
+        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}, 3},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Space}, 1},
+        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        open.RadioGroup1->ClickItem(0);
+        for (const Qt::Key k : c.keys) QTest::keyClick(QApplication::focusWidget(), k);
+        EXPECT_EQ(open.RadioGroup1->ItemIndex(), 1);
+        EXPECT_EQ(open.UpDown1->Position(), c.channel);
+        EXPECT_EQ(open.StepWindow.lastChannel, c.channel);
+        // The same as a click on that colour.
+        open.RadioGroup1->ClickItem(0);
+        open.Button4Click();
+        QTest::mouseClick(&legend, Qt::LeftButton, {}, QPoint(24 * (c.channel - 1) + 5, 5));
+        EXPECT_EQ(open.UpDown1->Position(), c.channel);
+        legend.setFocus();
+    }
+}
+
 TEST_F(ViewTest, MouseGesturesZoomPanAndStillPick)
 {
     LoadAndDraw();
