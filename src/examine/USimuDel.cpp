@@ -169,6 +169,7 @@ void TSimuDel::BuildControls()
 
     Bind(Button1, &QPushButton::clicked, this, &TSimuDel::Button1Click);
     Bind(UpDown1, &TUpDown::clicked, this, &TSimuDel::UpDown1Click);
+    Bind(UpDown1, &TUpDown::typed, this, &TSimuDel::UpDown1Click);  // a typed channel as a step to it
     Bind(RadioGroup1, &TRadioGroup::clicked, this, &TSimuDel::RadioGroup1Click);
     Bind(RadioGroup2, &TRadioGroup::clicked, this, &TSimuDel::RadioGroup2Click);
     Bind(BtnTest, &QPushButton::clicked, this, &TSimuDel::BtnTestClick);

@@ -228,12 +228,14 @@ void TSpikes::BuildControls()
     DoneLabel->hide();
 
     connect(CloseButton, &QPushButton::clicked, this, [this] { hide(); });
-    connect(ChannelUpDown, &TUpDown::clicked, this, [this] {
+    const auto channelChanged = [this] {
         Guard(this, [this] {
             ShowChannelName();
             ClearList();
         });
-    });
+    };
+    connect(ChannelUpDown, &TUpDown::clicked, this, channelChanged);
+    connect(ChannelUpDown, &TUpDown::typed, this, channelChanged);
     Bind(Sensitivity, &TRadioGroup::clicked, this, &TSpikes::ClearList);
     Bind(HalfWidth, &TRadioGroup::clicked, this, &TSpikes::ClearList);
     Bind(TestButton, &QPushButton::clicked, this, &TSpikes::TestClick);

@@ -1,6 +1,7 @@
 #include "examine/PickFixture.h"
 
 #include "examine/USimuDel.h"
+#include "examine/USpikes.h"
 #include "examine/UValue.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <climits>
 
 namespace trevalon {
@@ -295,6 +297,36 @@ TEST_F(SimuDelTest, OpeningShowsTheJudgingChannelAndTheCount)
     EXPECT_EQ(simu.UpDown1->Max(), 2);
     list.Button8->click();  // the data table's "同一削除" opens it too
     EXPECT_TRUE(simu.isVisible());
+}
+
+// A channel typed into the box of 同一削除 or スパイク is named beside it
+// when typing ends (Enter, or the focus leaving the box), as a step of the
+// arrows to it names it.
+TEST_F(SimuDelTest, ATypedChannelIsNamedWhenTypingEnds)
+{
+    LoadWorkedExample();
+    TSpikes& spikes = *program.Windows.Spikes;
+    open.BtnEraise->click();
+    spikes.Open();
+    const struct {
+        QWidget* window;
+        QLineEdit* box;
+        TLabel* name;
+    } windows[] = {{&simu, simu.Edit1, simu.Label2}, {&spikes, spikes.ChannelBox, spikes.ChannelName}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window->windowTitle().toStdString());
+        w.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+        w.box->setFocus();
+        w.box->selectAll();
+        QTest::keyClicks(w.box, "2");
+        QTest::keyClick(w.box, Qt::Key_Return);
+        EXPECT_EQ(w.name->text(), "ch2");
+        w.box->selectAll();
+        QTest::keyClicks(w.box, "1");
+        w.box->clearFocus();
+        EXPECT_EQ(w.name->text(), "ch1");
+    }
 }
 
 TEST_F(SimuDelTest, WorkedExampleTestAndDeletion)
