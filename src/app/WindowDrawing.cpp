@@ -1,6 +1,7 @@
 #include "WindowDrawing.h"
 
 #include "app/OriginalOverlay.h"
+#include "app/SeveralScales.h"
 #include "data/MeasureSet.h"
 #include "data/ShiftJis.h"
 #include "graph/Raster.h"
@@ -160,9 +161,22 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
         colours.push_back(data.Colour(r));
         drawn.lastDrawn = r;
     }
-    // One channel has its own frame, with its scale and title.
+    // One channel has its own frame, with its scale and title; fitted, the
+    // channels of a range are named with theirs.
     if (plan.firstChannel == plan.lastChannel && !series.empty()) {
         graph.TitleX = AxisTitle(data, plotted.front());
+        graph.DrawWaku(canvas, error);
+    } else if (fitted && !series.empty()) {
+        std::vector<ChannelScale> named;
+        for (size_t s = 0; s < series.size(); ++s) {
+            const TChannelHeader& h = data.Header(seriesChannels[s]);
+            named.push_back({data.ToUtf8(h.nameText), data.ToUtf8(h.unitText), scales[s].start, scales[s].step});
+        }
+        const SeveralScalesAxis axis = SeveralScalesAxisOf(named, graph.NGridX, graph.WidthX, canvas);
+        graph.SValueX = axis.start;
+        graph.VValueX = axis.step;
+        graph.ViewX = viewOf(axis.start, axis.step, graph.NGridX, false);
+        graph.TitleX = axis.title;
         graph.DrawWaku(canvas, error);
     }
     const GraphModel model = graph;

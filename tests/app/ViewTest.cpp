@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 
 namespace trevalon::test {
@@ -85,6 +86,59 @@ TEST_F(ViewTest, ScaleModeFitsTheWindowAndZeroCentredStaysTheDefault)
     open.Button3Click();
     EXPECT_EQ(Picture(), zeroCentred);
     EXPECT_FALSE(g.ViewX.on || g.ViewY.on);
+}
+
+// Mend: fitted, a drawing of a range of channels kept the horizontal
+// scale and title of the design or of the drawing before. The only channel
+// of a range reads as drawn alone; several on one scale read it, named;
+// several on their own scales read as the percentage of each one's range,
+// each range named.
+TEST_F(ViewTest, DataRangeReadsThePlottedChannelsScales)
+{
+    GraphModel& g = *open.MyGraph1;
+    open.DataRangeItem->trigger();
+    const auto draw = [&](bool single) {
+        open.RadioGroup1->ClickItem(single ? 1 : 0);
+        if (single) open.UpDown1->SetPosition(2);
+        open.RadioGroup2->SetItemIndex(0);  // すべて
+        open.Button4Click();
+        open.Button3Click();
+    };
+    const struct {
+        const char* name;
+        int channels;
+        std::function<std::string(int, int)> value;
+        const char* title;  // nullptr: as channel 2 alone
+    } cases[] = {
+        {"the only channel of a range", 2, [](int c, int k) { return std::to_string(c == 1 ? k : 3 * k); }, nullptr},
+        {"one scale for all", 3, [](int c, int k) { return std::to_string(c == 1 ? k : 3 * k); }, "ch2，ch3"},
+        {"a scale each", 3, [](int c, int k) { return std::to_string(c == 1 ? k : c == 2 ? 3 * k : -k); },
+         "各範囲の％：ch2 0～100，ch3 -30～10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("s.csv", RecordText(c.channels, 30, c.value));
+        open.Edit4->setText("30");
+        draw(true);
+        const float start = g.SValueX, step = g.VValueX;
+        const std::string alone = g.TitleX;
+        EXPECT_EQ(alone, "ch2 [u2]");
+        draw(false);
+        ASSERT_EQ(open.StepWindow.lastChannel, c.channels);
+        if (!c.title) {
+            EXPECT_EQ(g.TitleX, alone);
+            EXPECT_FLOAT_EQ(g.SValueX, start);
+            EXPECT_FLOAT_EQ(g.VValueX, step);
+        } else if (std::string(c.title).find("％") == std::string::npos) {
+            EXPECT_EQ(g.TitleX, c.title);
+            EXPECT_FLOAT_EQ(g.SValueX, start);
+            EXPECT_FLOAT_EQ(g.VValueX, step);
+        } else {
+            EXPECT_EQ(g.TitleX, c.title);
+            EXPECT_FLOAT_EQ(g.SValueX, 0);
+            EXPECT_FLOAT_EQ(g.VValueX * static_cast<float>(g.NGridX), 100);
+        }
+    }
 }
 
 TEST_F(ViewTest, TheViewHoldsOnARedrawOfTheSameWindowOnly)
