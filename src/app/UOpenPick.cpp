@@ -7,6 +7,7 @@
 #include "examine/Picking.h"
 #include "examine/UValue.h"
 #include "graph/MyGraph.h"
+#include "graph/SampleMarkers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Placement.h"
@@ -44,7 +45,9 @@ void TOpen::MyGraph1MouseDown(int x, int y)
     // values are an older drawing's.
     int n = std::clamp(sw.count, 0, static_cast<int>(std::min(sw.x.size(), sw.y.size())));
     if (h == c) n = 0;
-    const std::optional<int> found = FindClickedSample(xv, yv, tx, ty, {sw.x.data(), sw.y.data(), n});
+    std::optional<int> found = FindClickedSample(xv, yv, tx, ty, {sw.x.data(), sw.y.data(), n});
+    // Zoomed in, a click on the line between two samples picks the nearer.
+    if (!found && !view_.Whole()) found = SampleOnSegment(x, y, *MyGraph1, n, sw.x.data(), sw.y.data(), kPickTolerance);
     long long d = found ? static_cast<long long>(sw.firstData) + *found : 0;
     TDataList& list = *w_.DataList;
     // Rows deleted or put back since the drawing: the sample drawn there

@@ -5,6 +5,7 @@
 #include "data/MeasureSet.h"
 #include "data/ShiftJis.h"
 #include "graph/Raster.h"
+#include "graph/SampleMarkers.h"
 
 #include <algorithm>
 #include <optional>
@@ -201,8 +202,11 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
         const bool complete = DrawSeries(
             canvas, colours,
             [&](ICanvas& c, int s) {
-                ownModel(static_cast<size_t>(s))
-                    .DrawGraph(c, count, series[static_cast<size_t>(s)]->values, y.values, rowsNear ? rows.data() : nullptr);
+                const GraphModel own = ownModel(static_cast<size_t>(s));
+                const float* x = series[static_cast<size_t>(s)]->values;
+                own.DrawGraph(c, count, x, y.values, rowsNear ? rows.data() : nullptr);
+                // Zoomed in, the samples lying apart are marked.
+                if (!plan.view.Whole()) DrawSampleMarkers(own, c, count, x, y.values);
             },
             [&](int done) {
                 return progress(converting + static_cast<uint64_t>(done) * static_cast<uint64_t>(count),

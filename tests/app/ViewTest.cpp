@@ -5,6 +5,7 @@
 #include "app/UOpen.h"
 #include "editor/EditSession.h"
 #include "graph/MyGraph.h"
+#include "graph/SampleMarkers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Platform.h"
 #include "toolkit/RasterCanvas.h"
@@ -318,6 +319,49 @@ TEST_F(ViewTest, TheLegendIsChosenWithKeys)
     }
 }
 
+// Zoomed in where samples lie 6 pixels apart or more, each gets a square
+// in its series' colour, and a click on the line between two picks the
+// nearer one; the whole view draws and picks as before.
+TEST_F(ViewTest, ZoomedInSamplesAreMarkedAndTheLineBetweenPicks)
+{
+    LoadAndDraw();
+    open.DataRangeItem->trigger();
+    const TColor colour = data.Colour(2);
+    const auto square = [&](QPoint at) {
+        int inked = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) inked += Picture().pixel(at.x() + dx, at.y() + dy) == ToRgb(colour);
+        return inked;
+    };
+    // The whole view: no square on a sample far from its neighbours.
+    EXPECT_LT(square(PixelOf(400)), 25);
+    open.WheelZoom(PixelOf(200).x(), PixelOf(200).y(), 12, true, true);
+    const QPoint a = PixelOf(200), b = PixelOf(201);
+    ASSERT_GE(std::hypot(b.x() - a.x(), b.y() - a.y()), 12) << "not zoomed in enough for the test";
+    EXPECT_EQ(square(a), 25);
+    EXPECT_EQ(square(b), 25);
+    // A third of the way from data 200 to 201, and two thirds.
+    const struct {
+        double share;
+        int picked;
+    } clicks[] = {{1.0 / 3, 200}, {2.0 / 3, 201}};
+    for (const auto& c : clicks) {
+        program.Session.Disarm(TPickEvent::Missed);
+        const QPoint at(static_cast<int>(std::lround(a.x() + c.share * (b.x() - a.x()))),
+                        static_cast<int>(std::lround(a.y() + c.share * (b.y() - a.y()))));
+        QTest::mouseClick(open.MyGraph1, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(program.Session.PickArmed()) << c.share;
+        EXPECT_EQ(program.Session.PickedData(), c.picked) << c.share;
+    }
+    // Beside the line, 6 pixels across it from its middle: nothing.
+    program.Session.Disarm(TPickEvent::Missed);
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPoint off(static_cast<int>(std::lround((a.x() + b.x()) / 2.0 - 6 * (b.y() - a.y()) / length)),
+                     static_cast<int>(std::lround((a.y() + b.y()) / 2.0 + 6 * (b.x() - a.x()) / length)));
+    QTest::mouseClick(open.MyGraph1, Qt::LeftButton, {}, off);
+    EXPECT_FALSE(program.Session.PickArmed());
+}
+
 TEST_F(ViewTest, MouseGesturesZoomPanAndStillPick)
 {
     LoadAndDraw();
@@ -414,6 +458,7 @@ TEST_F(ViewTest, EveryViewDrawsAsThePlainLineLoop)
                     else plain.MoveTo(px, py);
                     started = true;
                 }
+                if (!open.View().Whole()) DrawSampleMarkers(g, plain, sw.count, sw.x.data(), sw.y.data());
                 EXPECT_EQ(Picture(), plain.Image());
             }
         }
