@@ -173,9 +173,21 @@ void GraphModel::ZoomedGrid(ICanvas& canvas, bool horizontal, int top, int right
         if (horizontal) {
             canvas.TextOut(p - Half(canvas.TextWidth(label)), OriginY + 5, label);
         } else if (LeftScale) {
-            // A long label keeps its start in the picture.
-            canvas.TextOut(std::max(0, OriginX - 10 - canvas.TextWidth(label)), p - Half(canvas.TextHeight(label)),
-                           label);
+            // Left of the frame, nearer it when long; one longer than the
+            // room there (deep zoom) inside the frame on white, never over it.
+            const int width = canvas.TextWidth(label), height = canvas.TextHeight(label);
+            const int top = p - Half(height);
+            if (width <= OriginX - 10) {
+                canvas.TextOut(OriginX - 10 - width, top, label);
+            } else if (width <= OriginX - 3) {
+                canvas.TextOut(OriginX - 3 - width, top, label);
+            } else {
+                const TColor brush = canvas.BrushColor();
+                canvas.SetBrushColor(kWhite);
+                canvas.FillRect(OriginX + 3, top, OriginX + 5 + width, top + height);
+                canvas.SetBrushColor(brush);
+                canvas.TextOut(OriginX + 4, top, label);
+            }
         } else {
             canvas.TextOut(OriginX + WidthX + 5, p - Half(canvas.TextHeight(label)), label);
         }

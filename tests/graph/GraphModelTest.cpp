@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -489,6 +490,37 @@ TEST(Series, FarPointsKeepTheLinesDirection)
         EXPECT_EQ(y0, 420);
         EXPECT_NEAR(static_cast<double>(y1 - y0) / static_cast<double>(x1 - x0), -0.5, 1e-12) << line;
         EXPECT_LE(std::max(std::llabs(x1), std::llabs(y1)), kFarLimit) << line;
+    }
+}
+
+// Mend: in deep zoom the vertical labels ("20.99978") ran over the frame.
+// Each label lies left of the frame's left line, nearer it when long, or
+// inside the frame on white where the room left of it is too small.
+TEST(Frame, ZoomedLabelsNeverCrossTheFrame)
+{
+    const struct {
+        double start, step;
+        const char* kind;  // where the labels go: "left", "near" or "inside"
+    } cases[] = {{0, 2.5, "left"}, {10000, 250, "near"}, {20.9997, 0.00002, "inside"}};
+    for (const auto& c : cases) {
+        GraphModel g = Plot();
+        g.ViewY = {true, c.start, c.step, true};
+        test::RecordingCanvas canvas;
+        g.DrawWaku(canvas);
+        int labels = 0;
+        for (size_t i = 0; i < canvas.ops.size(); ++i) {
+            int x = 0, y = 0;
+            char text[64] = {};
+            if (std::sscanf(canvas.ops[i].c_str(), "text %d,%d %63s", &x, &y, text) != 3 || y >= g.OriginY) continue;
+            if (std::string(text).find_first_not_of("-.0123456789") != std::string::npos) continue;  // a title
+            ++labels;
+            const int end = x + 6 * static_cast<int>(std::strlen(text));
+            EXPECT_TRUE(end <= g.OriginX - 2 || x >= g.OriginX + 2) << c.kind << " " << canvas.ops[i];
+            const std::string kind = end <= g.OriginX - 10 ? "left" : end <= g.OriginX - 2 ? "near" : "inside";
+            EXPECT_EQ(kind, c.kind) << canvas.ops[i];
+            if (kind == "inside") EXPECT_EQ(canvas.ops[i - 1].rfind("fill ", 0), 0u) << canvas.ops[i - 1];
+        }
+        EXPECT_GE(labels, 3) << c.kind;
     }
 }
 
