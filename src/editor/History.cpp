@@ -207,6 +207,7 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
     time_ = other.time_;
     digest_ = other.digest_;
     op_ = std::move(other.op_);
+    reason_ = std::move(other.reason_);
     group_ = std::move(other.group_);
     return *this;
 }
@@ -411,7 +412,7 @@ THistoryInfo THistoryEntry::Info() const
 
 size_t THistoryEntry::KeptBytes(const TMeasureSet& set) const
 {
-    size_t bytes = sizeof *this + op_.capacity() + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
+    size_t bytes = sizeof *this + op_.capacity() + (reason_.empty() ? 0 : reason_.capacity()) + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
                    spans_.capacity() * sizeof(TSpan) + numbers_.capacity() * sizeof(int);
     if (holdsRows_) bytes += set.Store().ParkedBytes(parked_);
     if (group_) {
@@ -503,6 +504,12 @@ THistoryEntry& THistory::Redo()
     e.Redo(set_);
     Stepped(false);
     return e;
+}
+
+void THistory::SetReason(int i, std::string reason)
+{
+    entries_[static_cast<size_t>(i)].SetReason(std::move(reason));
+    Recount(i);
 }
 
 void THistory::Reserve()

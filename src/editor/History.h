@@ -99,6 +99,9 @@ public:
     void SetOp(std::string op) { op_ = std::move(op); }
     uint64_t Digest() const { return digest_; }
     void SetTime(int64_t ms);
+    // The user's reason for the change (see Reasons.h); empty: none.
+    const std::string& Reason() const { return reason_; }
+    void SetReason(std::string reason) { reason_ = std::move(reason); }
     int Channel() const { return channel_; }
     const std::vector<TSpan>& Spans() const { return spans_; }
     // It takes rows out (a group: one of its members does).
@@ -133,6 +136,7 @@ private:
     int64_t time_ = 0;
     uint64_t digest_ = 0;
     std::string op_;
+    std::string reason_;
     std::unique_ptr<GroupPart> group_;
 };
 
@@ -167,6 +171,9 @@ public:
     // Room for one more entry, so that Push cannot fail.
     void Reserve();
     void SetTime(int i, int64_t ms) { entries_[static_cast<size_t>(i)].SetTime(ms); }
+    // A reason is no change of the record: the position and the clean
+    // point stay; its bytes count against the bound from the next push.
+    void SetReason(int i, std::string reason);
     // Forgets every entry, giving back what they keep in the row store.
     void Clear();
     // Forgets every entry without giving anything back: the row store they
