@@ -3,6 +3,7 @@
 #include "LineScan.h"
 #include "data/FileIdentity.h"
 #include "data/PosixFiles.h"
+#include "data/Sha256.h"
 #include "data/SystemErrors.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <sys/stat.h>
@@ -244,6 +246,10 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     // the block goes.
     std::optional<HashBehind> hash;
     if (identity) hash.emplace(total >= (16u << 20));
+    // With the identity, the SHA-256 of every byte of the file, taken from
+    // the bytes where they lie on a thread beside, kept with the rows.
+    std::unique_ptr<TSha256Beside> sha;
+    if (identity) sha = std::make_unique<TSha256Beside>();
     size_t filled = 0;     // bytes of the block read so far
     size_t lineStart = 0;  // where the line not yet ended starts
     uint64_t done = 0;
@@ -261,6 +267,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
                 Bytes fresher(std::max(next, carry + 1));
                 std::memcpy(fresher.get(), block.get() + lineStart, carry);
                 if (hash) hash->Settle();  // the shrink gives back the pages of the carried bytes
+                if (sha) sha->Protect(block.get() + lineStart, carry);
                 block.Resize(lineStart);
                 rows.AdoptBlock(std::move(block));
                 block = std::move(fresher);
@@ -271,6 +278,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
                 // One line fills the whole block and nothing points into it:
                 // it grows where it is (and may move).
                 if (hash) hash->Settle();
+                if (sha) sha->Protect(block.get(), filled);  // the block may move
                 block.Resize(block.size() > SIZE_MAX / 2 ? SIZE_MAX : std::max(block.size() * 2, blockBytes));
             }
         }
@@ -285,6 +293,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
         } else {
             const char* piece = block.get() + filled;
             if (hash) hash->Add(piece, static_cast<size_t>(r));
+            if (sha) sha->AddStable(piece, static_cast<size_t>(r));
             filled += static_cast<size_t>(r);
             done += static_cast<uint64_t>(r);
             if (done > total) ReadFailure(path, kChanged);  // growing while read
@@ -326,8 +335,22 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
             }
         }
     }
+    if (sha) {
+        // What a byte 26 left unread counts too: the hash is the file's.
+        for (char rest[65536]; stopped;) {
+            const ssize_t r = ::read(fd.get(), rest, sizeof rest);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) ReadFailure(path, SystemReason(errno));
+            if (r == 0) break;
+            sha->AddCopy(rest, static_cast<size_t>(r));
+            done += static_cast<uint64_t>(r);
+            if (done > total) ReadFailure(path, kChanged);
+        }
+        if (stopped) stopped = false;  // read to the end after all
+    }
     if (sink.Lines() > linesBefore && filled > 0) {
         if (hash) hash->Settle();
+        if (sha) sha->Protect(block.get() + filled, block.size() - filled);
         block.Resize(filled);
         rows.AdoptBlock(std::move(block));
     }
@@ -338,6 +361,10 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     if (sink.Lines() < TMeasureSet::kHeaderRows)
         ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
     if (identity) *identity = IdentityOf(st, hash->Value());
+    if (sha) {
+        if (block.get()) sha->Protect(block.get(), block.size());  // a block no row keeps goes now
+        rows.KeepLoadedHash(std::move(sha));
+    }
     return ReadStatus::Done;
 }
 

@@ -159,7 +159,7 @@ THistoryWindow::THistoryWindow(TEditSession& session, QWidget* owner)
     Listing->setTabKeyNavigation(false);
     Listing->setWordWrap(false);
     Listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int widths[] = {22, 142, 76, 110, 66, 78, 200};
+    const int widths[] = {22, 142, 76, 110, 66, 78, 220};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) Listing->setColumnWidth(c, widths[c]);
     Label2 = PlaceLabel(this, 12, 268, "");
     QPalette red = Label2->palette();

@@ -1,0 +1,140 @@
+// The vector canvas over a QPainter, drawn on a QImage here so that where
+// its lines and texts land can be looked at pixel by pixel.
+#include "toolkit/PainterCanvas.h"
+
+#include "toolkit/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace trevalon {
+namespace {
+
+constexpr TColor kBlue = RGBColor(0, 0, 255);
+constexpr TColor kRed = RGBColor(255, 0, 0);
+constexpr TColor kGrey = RGBColor(128, 128, 128);
+
+TColor At(const QImage& image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return RGBColor(c.red(), c.green(), c.blue());
+}
+
+// A 100 × 100 white picture drawn through the canvas (scale: the painter's).
+QImage Drawn(const std::function<void(TPainterCanvas&)>& draw, double scale = 1)
+{
+    QImage image(static_cast<int>(100 * scale), static_cast<int>(100 * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    {
+        TPainterCanvas canvas(painter, 100, 100, PixelFont(kGothic, 12, false));
+        draw(canvas);
+    }
+    return image;
+}
+
+TEST(PainterCanvas, LinesLandWhereTheirEndsSay)
+{
+    // Towards a point far off the picture, a line keeps its direction.
+    const QImage far = Drawn([](TPainterCanvas& c) {
+        c.SetPenColor(kBlue);
+        c.MoveTo(10, 40);
+        c.LineTo(10 + (Coord{1} << 59), 40 + (Coord{1} << 59));
+    });
+    EXPECT_EQ(At(far, 30, 60), kBlue);
+    EXPECT_EQ(At(far, 55, 85), kBlue);
+    EXPECT_EQ(At(far, 55, 40), kWhite);
+
+    // The line clip keeps lines within its box, and only while it is set.
+    const QImage clipped = Drawn([](TPainterCanvas& c) {
+        c.SetPenColor(kBlue);
+        c.SetLineClip(20, 0, 80, 100);
+        c.MoveTo(0, 30);
+        c.LineTo(100, 30);
+        c.ClearLineClip();
+        c.MoveTo(0, 70);
+        c.LineTo(100, 70);
+    });
+    EXPECT_EQ(At(clipped, 10, 30), kWhite);
+    EXPECT_EQ(At(clipped, 50, 30), kBlue);
+    EXPECT_EQ(At(clipped, 90, 30), kWhite);
+    EXPECT_EQ(At(clipped, 10, 70), kBlue);
+    EXPECT_EQ(At(clipped, 90, 70), kBlue);
+
+    // A pen changed half way: each line in the pen it was drawn with.
+    const QImage two = Drawn([](TPainterCanvas& c) {
+        c.SetPenColor(kBlue);
+        c.MoveTo(0, 20);
+        const int xs[] = {50, 100}, ys[] = {20, 20};
+        c.PolylineTo(xs, ys, 2);
+        c.SetPenColor(kRed);
+        c.SetPenWidth(5);
+        c.MoveTo(0, 60);
+        c.LineTo(100, 60);
+    });
+    EXPECT_EQ(At(two, 75, 20), kBlue);
+    EXPECT_EQ(At(two, 75, 19), kWhite);
+    EXPECT_EQ(At(two, 50, 58), kRed);
+    EXPECT_EQ(At(two, 50, 62), kRed);
+
+    // Drawn at twice the size, a line is where the picture's pixels map.
+    const QImage twice = Drawn([](TPainterCanvas& c) {
+        c.SetPenColor(kBlue);
+        c.MoveTo(10, 25);
+        c.LineTo(90, 25);
+    }, 2);
+    EXPECT_EQ(At(twice, 100, 50), kBlue);
+    EXPECT_EQ(At(twice, 100, 46), kWhite);
+    EXPECT_EQ(At(twice, 100, 54), kWhite);
+}
+
+TEST(PainterCanvas, ADottedLineHasItsGapsInTheBrushColour)
+{
+    const QImage image = Drawn([](TPainterCanvas& c) {
+        c.SetBrushColor(kRed);
+        c.SetPenColor(kBlue);
+        c.SetPenStyle(PenStyle::Dot);
+        c.MoveTo(0, 50);
+        c.LineTo(100, 50);
+    });
+    int blue = 0, red = 0, other = 0;
+    for (int x = 10; x < 90; ++x) {
+        const TColor p = At(image, x, 50);
+        blue += p == kBlue;
+        red += p == kRed;
+        other += p != kBlue && p != kRed;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_NEAR(blue, 40, 2);
+    EXPECT_NEAR(red, 40, 2);
+}
+
+TEST(PainterCanvas, TextsStandOnTheirBackgroundAndMeasureAsTheyDraw)
+{
+    const QFont font = PixelFont(kGothic, 12, false);
+    int width = 0, height = 0;
+    const QImage image = Drawn([&](TPainterCanvas& c) {
+        c.SetBrushColor(kGrey);
+        c.TextOut(10, 20, "データ番号");
+        width = c.TextWidth("データ番号");
+        height = c.TextHeight("データ番号");
+    });
+    const QFontMetricsF metrics(font, &image);
+    EXPECT_EQ(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8("データ番号")))));
+    EXPECT_GE(height, 12);
+    EXPECT_EQ(At(image, 10, 20), kGrey);  // the background's corner
+    EXPECT_EQ(At(image, 10 + width - 1, 20 + height - 1), kGrey);
+    EXPECT_EQ(At(image, 10 + width + 1, 20), kWhite);
+    int ink = 0;
+    for (int y = 20; y < 20 + height; ++y)
+        for (int x = 10; x < 10 + width; ++x) ink += At(image, x, y) != kGrey;
+    EXPECT_GT(ink, 20);  // the characters themselves
+}
+
+}  // namespace
+}  // namespace trevalon
