@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace trevalon {
 namespace {
@@ -40,57 +41,59 @@ QImage Drawn(const std::function<void(TPainterCanvas&)>& draw, double scale = 1)
 
 TEST(PainterCanvas, LinesLandWhereTheirEndsSay)
 {
-    // Towards a point far off the picture, a line keeps its direction.
-    const QImage far = Drawn([](TPainterCanvas& c) {
-        c.SetPenColor(kBlue);
-        c.MoveTo(10, 40);
-        c.LineTo(10 + (Coord{1} << 59), 40 + (Coord{1} << 59));
-    });
-    EXPECT_EQ(At(far, 30, 60), kBlue);
-    EXPECT_EQ(At(far, 55, 85), kBlue);
-    EXPECT_EQ(At(far, 55, 40), kWhite);
-
-    // The line clip keeps lines within its box, and only while it is set.
-    const QImage clipped = Drawn([](TPainterCanvas& c) {
-        c.SetPenColor(kBlue);
-        c.SetLineClip(20, 0, 80, 100);
-        c.MoveTo(0, 30);
-        c.LineTo(100, 30);
-        c.ClearLineClip();
-        c.MoveTo(0, 70);
-        c.LineTo(100, 70);
-    });
-    EXPECT_EQ(At(clipped, 10, 30), kWhite);
-    EXPECT_EQ(At(clipped, 50, 30), kBlue);
-    EXPECT_EQ(At(clipped, 90, 30), kWhite);
-    EXPECT_EQ(At(clipped, 10, 70), kBlue);
-    EXPECT_EQ(At(clipped, 90, 70), kBlue);
-
-    // A pen changed half way: each line in the pen it was drawn with.
-    const QImage two = Drawn([](TPainterCanvas& c) {
-        c.SetPenColor(kBlue);
-        c.MoveTo(0, 20);
-        const int xs[] = {50, 100}, ys[] = {20, 20};
-        c.PolylineTo(xs, ys, 2);
-        c.SetPenColor(kRed);
-        c.SetPenWidth(5);
-        c.MoveTo(0, 60);
-        c.LineTo(100, 60);
-    });
-    EXPECT_EQ(At(two, 75, 20), kBlue);
-    EXPECT_EQ(At(two, 75, 19), kWhite);
-    EXPECT_EQ(At(two, 50, 58), kRed);
-    EXPECT_EQ(At(two, 50, 62), kRed);
-
-    // Drawn at twice the size, a line is where the picture's pixels map.
-    const QImage twice = Drawn([](TPainterCanvas& c) {
-        c.SetPenColor(kBlue);
-        c.MoveTo(10, 25);
-        c.LineTo(90, 25);
-    }, 2);
-    EXPECT_EQ(At(twice, 100, 50), kBlue);
-    EXPECT_EQ(At(twice, 100, 46), kWhite);
-    EXPECT_EQ(At(twice, 100, 54), kWhite);
+    struct Pixel {
+        int x, y;
+        TColor colour;
+    };
+    const struct {
+        const char* name;
+        std::function<void(TPainterCanvas&)> draw;
+        double scale;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"towards a point far off the picture, a line keeps its direction",
+         [](TPainterCanvas& c) {
+             c.SetPenColor(kBlue);
+             c.MoveTo(10, 40);
+             c.LineTo(10 + (Coord{1} << 59), 40 + (Coord{1} << 59));
+         },
+         1, {{30, 60, kBlue}, {55, 85, kBlue}, {55, 40, kWhite}}},
+        {"the line clip keeps lines within its box, and only while it is set",
+         [](TPainterCanvas& c) {
+             c.SetPenColor(kBlue);
+             c.SetLineClip(20, 0, 80, 100);
+             c.MoveTo(0, 30);
+             c.LineTo(100, 30);
+             c.ClearLineClip();
+             c.MoveTo(0, 70);
+             c.LineTo(100, 70);
+         },
+         1, {{10, 30, kWhite}, {50, 30, kBlue}, {90, 30, kWhite}, {10, 70, kBlue}, {90, 70, kBlue}}},
+        {"a pen changed half way: each line in the pen it was drawn with",
+         [](TPainterCanvas& c) {
+             c.SetPenColor(kBlue);
+             c.MoveTo(0, 20);
+             const int xs[] = {50, 100}, ys[] = {20, 20};
+             c.PolylineTo(xs, ys, 2);
+             c.SetPenColor(kRed);
+             c.SetPenWidth(5);
+             c.MoveTo(0, 60);
+             c.LineTo(100, 60);
+         },
+         1, {{75, 20, kBlue}, {75, 19, kWhite}, {50, 58, kRed}, {50, 62, kRed}}},
+        {"drawn at twice the size, where the picture's pixels map",
+         [](TPainterCanvas& c) {
+             c.SetPenColor(kBlue);
+             c.MoveTo(10, 25);
+             c.LineTo(90, 25);
+         },
+         2, {{100, 50, kBlue}, {100, 46, kWhite}, {100, 54, kWhite}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = Drawn(c.draw, c.scale);
+        for (const Pixel& p : c.pixels) EXPECT_EQ(At(image, p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
 }
 
 TEST(PainterCanvas, ADottedLineHasItsGapsInTheBrushColour)
