@@ -43,6 +43,8 @@ struct THistoryInfo {
     int count = 0;    // values written, or rows removed (a group: its changes)
     int64_t time = 0; // milliseconds since 1970, when the change was made
     std::string title;  // a group's own name
+    int loadedFirst = 0;  // first and last numbered as loaded (0: a data added since)
+    int loadedLast = 0;
 };
 
 class THistoryEntry {
@@ -134,6 +136,7 @@ private:
     RowStore::Parked parked_ = 0;
     bool holdsRows_ = false;      // parked_ names rows taken out
     int64_t time_ = 0;
+    int loadedFirst_ = 0, loadedLast_ = 0;  // the first and last data, numbered as loaded
     uint64_t digest_ = 0;
     std::string op_;
     std::string reason_;
