@@ -65,18 +65,18 @@ TEST_F(SessionTest, ChangesAreListedAsLoadedFromTheLoadToNow)
 
 TEST(ChangeFacts, EntriesTheBoundDroppedAreCounted)
 {
+    test::TempDir dir;
     TMeasureSet data;
-    TEditSession session(data, 16 << 10);
+    TEditSession session(data, 8 << 10);
     TMeasureSet fresh;
-    fresh.SetChannelCount(1);
-    fresh.SetDataCount(1000);
-    for (int k = 1; k <= 1000; ++k) fresh.SetValueText(1, k, "1");
+    ReadRecord(dir.Write("r.csv", test::TwelveDataText()), fresh);
     session.TakeRecord(std::move(fresh));
-    for (int i = 0; i < 4; ++i) session.AddConstant(1, 1, 1000, "1", false);
+    for (int k = 1; k <= 6; ++k) session.Type(3, k, std::string(3000, static_cast<char>('a' + k)));
     ASSERT_GT(session.DroppedEntries(), 0);
     const TChangeList list = ChangesOf(session);
     EXPECT_EQ(list.missing, session.DroppedEntries());
-    EXPECT_EQ(static_cast<int>(list.changes.size()), session.HistorySize());
+    ASSERT_EQ(static_cast<int>(list.changes.size()), session.HistorySize());
+    EXPECT_EQ(list.changes.back().first, 6);
 }
 
 }  // namespace
