@@ -1,6 +1,7 @@
 #include "PosixFiles.h"
 
 #include "data/FileIdentity.h"
+#include "data/Sha256.h"
 
 #include <cerrno>
 #include <chrono>
@@ -68,6 +69,7 @@ void FdWriter::Write(std::string_view bytes)
 {
     if (!WriteAll(fd_, bytes)) throw IoFailure{errno};
     if (hash_) hash_->Add(bytes.data(), bytes.size());
+    if (sha_) sha_->AddCopy(bytes.data(), bytes.size());
     written_ += bytes.size();
 }
 

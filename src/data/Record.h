@@ -15,6 +15,8 @@
 
 namespace trevalon {
 
+class TSha256Beside;
+
 // A record that cannot be read or written: what went wrong, the file, the
 // system's error number and the line, so that a command line can tell the
 // kinds apart (an exit code each); what() is the Japanese message the
@@ -126,8 +128,12 @@ std::string RecordPath(const std::string& path);
 // does (data/SafeSave.h): a failure leaves any previous file untouched.
 // Returns the path written; throws RecordError naming the path and the
 // reason.
-// With written, the identity of the file written.
-std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr);
+// With written, the identity of the file written; with sha, every byte
+// written handed to it too.
+std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr,
+                        TSha256Beside* sha = nullptr);
+// The bytes WriteRecord writes.
+uint64_t RecordSize(const TMeasureSet& set);
 
 // Why a typed cell text cannot be stored in a record (a comma, CR, LF or
 // byte 26 would change the fields or lines), or the empty text when it can.

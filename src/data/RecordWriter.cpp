@@ -21,9 +21,9 @@ constexpr HeaderText kHeaderTexts[] = {&TChannelHeader::numberText, &TChannelHea
                                        &TChannelHeader::thirdText, &TChannelHeader::unitText};
 
 // The whole record; hash takes every byte written.
-void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash)
+void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash, TSha256Beside* sha)
 {
-    FdWriter out(fd, &hash);
+    FdWriter out(fd, &hash, sha);
     const int channels = set.ChannelCount();
     for (HeaderText text : kHeaderTexts) {
         for (int c = 1; c <= channels; ++c) {
@@ -39,8 +39,9 @@ void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash)
     out.Flush();
 }
 
-// Bytes WriteContent writes.
-uint64_t ContentSize(const TMeasureSet& set)
+}  // namespace
+
+uint64_t RecordSize(const TMeasureSet& set)
 {
     uint64_t size = 0;
     const int channels = set.ChannelCount();
@@ -55,8 +56,6 @@ uint64_t ContentSize(const TMeasureSet& set)
     return size;
 }
 
-}  // namespace
-
 std::string RecordPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -64,13 +63,13 @@ std::string RecordPath(const std::string& path)
     return path.find('.', nameStart) == std::string::npos ? path + ".csv" : path;
 }
 
-std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written)
+std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written, TSha256Beside* sha)
 {
     const std::string target = RecordPath(path);
     try {
         ContentHash hash;
         const std::string file = SaveSafely(
-            target, [&] { return ContentSize(set); }, [&](int fd) { WriteContent(fd, set, hash); });
+            target, [&] { return RecordSize(set); }, [&](int fd) { WriteContent(fd, set, hash, sha); });
         if (written) {
             struct stat st {};
             if (::stat(file.c_str(), &st) != 0) WriteFailure(target, SystemReason(errno));

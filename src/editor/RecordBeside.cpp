@@ -1,0 +1,119 @@
+#include "RecordBeside.h"
+
+#include "data/PosixFiles.h"
+#include "data/Record.h"
+#include "data/SafeSave.h"
+#include "data/Sha256.h"
+#include "editor/ChangeFacts.h"
+#include "editor/EditSession.h"
+
+#include <cerrno>
+#include <climits>
+#include <future>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace trevalon {
+
+std::string LoginName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+    return std::to_string(::geteuid());
+}
+
+std::string HostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+namespace {
+
+// The correction record into fd, the saved file's hash (from hash) put in
+// its place at the end.
+void WriteRecordInto(int fd, const TCorrectionFacts& facts, const TMeasureSet& set, std::shared_future<std::string> hash)
+{
+    FdWriter out(fd);
+    uint64_t at = 0;
+    WriteCorrectionRecord(facts, set, [&](std::string_view bytes) { out.Add(bytes); }, &at);
+    out.Flush();
+    const std::string hex = hash.get();  // throws when the save failed: the record goes too
+    if (hex.size() != 64) throw IoFailure{EIO};
+    for (size_t done = 0; done < hex.size();) {
+        const ssize_t w = ::pwrite(fd, hex.data() + done, hex.size() - done, static_cast<off_t>(at + done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) throw IoFailure{w < 0 ? errno : EIO};
+        done += static_cast<size_t>(w);
+    }
+}
+
+}  // namespace
+
+TSavedWithRecord WriteWithRecord(const TEditSession& session, const std::string& path, const TRecordBeside& beside)
+{
+    const TMeasureSet& set = session.Data();
+    TCorrectionFacts facts;
+    facts.original = beside.original;
+    facts.original.sha256 = set.LoadedSha256();
+    if (facts.original.sha256.empty()) {
+        // Read without its hash: the file's own, when it is as loaded.
+        std::string hex;
+        uint64_t size = 0;
+        int err = 0;
+        if (Sha256OfFile(beside.original.path, hex, size, err) && size == beside.original.size) facts.original.sha256 = hex;
+    }
+    facts.savedAtMs = NowMillis();
+    facts.login = LoginName();
+    facts.host = HostName();
+    facts.program = beside.program;
+    const TChangeList changes = ChangesOf(session);
+    facts.changes = changes.changes;
+    facts.missingChanges = changes.missing;
+    const std::string target = RecordPath(path);
+    facts.saved.path = target;
+    const std::string recordPath = CorrectionRecordPath(target);
+
+    TSavedWithRecord saved;
+    std::promise<std::string> hashed;
+    const std::shared_future<std::string> hash = hashed.get_future().share();
+    std::string trouble;
+    std::thread record([&] {
+        try {
+            facts.saved.size = RecordSize(set);
+            SaveSafely(
+                recordPath,
+                [&] {
+                    // Asked only for a file written in place: the bytes, counted.
+                    uint64_t n = 0;
+                    WriteCorrectionRecord(facts, set, [&](std::string_view b) { n += b.size(); });
+                    return n;
+                },
+                [&](int fd) { WriteRecordInto(fd, facts, set, hash); });
+        } catch (const std::bad_alloc&) {
+            trouble = "'" + recordPath + "' に書き込めません: メモリが足りません";
+        } catch (const std::exception& e) {
+            trouble = e.what();
+        }
+    });
+    try {
+        TSha256Beside sha;
+        saved.file = WriteRecord(path, set, &saved.identity, &sha);
+        saved.sha256 = sha.Finish();
+        hashed.set_value(saved.sha256);
+    } catch (...) {
+        hashed.set_exception(std::current_exception());
+        record.join();
+        throw;
+    }
+    record.join();
+    if (trouble.empty()) {
+        saved.record = recordPath;
+    } else {
+        saved.trouble = trouble;
+    }
+    return saved;
+}
+
+}  // namespace trevalon
