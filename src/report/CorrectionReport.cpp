@@ -191,7 +191,8 @@ private:
         };
         const QColor colour = ToQColor(set_.Colour(channel));
         item(QPen(colour, p.Mm(0.3)), false, T(text::kLegendCorrected));
-        QPen grey(QColor(150, 150, 150), p.Mm(0.3), Qt::DotLine);
+        QPen grey(QColor(150, 150, 150), p.Mm(0.3), Qt::CustomDashLine);
+        grey.setDashPattern({5, 3});
         item(grey, false, T(text::kLegendOriginal));
         item(QPen(colour, p.Mm(0.2)), true, T(text::kLegendChanged));
         painter.restore();

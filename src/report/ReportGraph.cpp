@@ -138,7 +138,7 @@ TGraphDrawn DrawStretchGraph(const TMeasureSet& set, const TReportStretch& stret
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(kOriginalGrey);
     canvas.SetPenWidth(3);
-    canvas.SetPenStyle(PenStyle::Dot);
+    canvas.SetPenStyle(PenStyle::Dash);
     original.Pieces([&](int n, const float* xs, const float* ys) { g.DrawGraph(canvas, n, xs, ys); });
     canvas.SetPenStyle(PenStyle::Solid);
     canvas.SetPenColor(set.Colour(c));

@@ -2,7 +2,7 @@
 // The graph of one stretch of changed samples, drawn by the main window's
 // own frame and series drawing (GraphModel) on any canvas: the channel's
 // values around the stretch against their data numbers as loaded, the
-// original in grey under the corrected series in the channel's colour,
+// original grey and dashed under the corrected series in the channel's colour,
 // the changed samples marked. A deleted data leaves a gap in the corrected
 // series only.
 

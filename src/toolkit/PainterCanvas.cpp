@@ -1,5 +1,6 @@
 #include "PainterCanvas.h"
 
+#include "graph/Raster.h"
 #include "toolkit/Fonts.h"
 
 #include <QFontMetricsF>
@@ -41,6 +42,19 @@ bool ClipSegment(const QRectF& box, QPointF& a, QPointF& b)
 }
 
 QColor Colour(TColor c) { return ToQColor(c); }
+
+// A dotted or dashed pen: the raster's pattern (in pixels at width 1),
+// its lengths growing with the pen's width; a subpath starts it anew.
+QPen Patterned(const QColor& colour, double width, PenStyle style)
+{
+    QPen pen(colour, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    if (style == PenStyle::Dash) {
+        pen.setDashPattern({double(Raster::kDashOn), double(Raster::kDashOff)});
+    } else {
+        pen.setDashPattern({1.0, 1.0});
+    }
+    return pen;
+}
 
 }  // namespace
 
@@ -133,15 +147,16 @@ void TPainterCanvas::DrawPending()
     const double w = penWidth_;
     painter_.save();
     painter_.setBrush(Qt::NoBrush);
-    if (penStyle_ == PenStyle::Solid) {
-        painter_.setPen(QPen(Colour(penColour_), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    } else {
+    switch (penStyle_) {
+    case PenStyle::Solid: painter_.setPen(QPen(Colour(penColour_), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); break;
+    case PenStyle::Dot: {
         // One pixel on, one off, the gaps in the brush colour.
         painter_.setPen(QPen(Colour(brushColour_), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter_.drawPath(path);
-        QPen dots(Colour(penColour_), w, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        dots.setDashPattern({1.0, 1.0});
-        painter_.setPen(dots);
+        painter_.setPen(Patterned(Colour(penColour_), w, PenStyle::Dot));
+        break;
+    }
+    case PenStyle::Dash: painter_.setPen(Patterned(Colour(penColour_), w, PenStyle::Dash)); break;
     }
     painter_.drawPath(path);
     painter_.restore();
@@ -181,9 +196,8 @@ void TPainterCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     DrawPending();
     painter_.save();
-    QPen pen(Colour(penColour_), penWidth_);
-    if (penStyle_ != PenStyle::Solid) pen.setDashPattern({1.0, 1.0});
-    painter_.setPen(pen);
+    painter_.setPen(penStyle_ == PenStyle::Solid ? QPen(Colour(penColour_), penWidth_)
+                                                 : Patterned(Colour(penColour_), penWidth_, penStyle_));
     painter_.setBrush(Colour(brushColour_));
     painter_.drawEllipse(QRectF(left, top, right - left, bottom - top));
     painter_.restore();

@@ -44,8 +44,8 @@ public:
     PenStyle GetPenStyle() const override { return penStyle_; }
     void SetBrushColor(TColor colour) override;
     TColor BrushColor() const override { return brushColour_; }
-    void SetLineClip(int left, int top, int right, int bottom);
-    void ClearLineClip();
+    void SetLineClip(int left, int top, int right, int bottom) override;
+    void ClearLineClip() override;
 
     void MoveTo(Coord x, Coord y) override;
     void LineTo(Coord x, Coord y) override;

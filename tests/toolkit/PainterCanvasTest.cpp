@@ -96,25 +96,41 @@ TEST(PainterCanvas, LinesLandWhereTheirEndsSay)
     }
 }
 
-TEST(PainterCanvas, ADottedLineHasItsGapsInTheBrushColour)
+// A dotted line has its gaps in the brush colour, a dashed one leaves them
+// as they were: its dashes five pixels, its gaps three at width 1.
+TEST(PainterCanvas, PatternedLinesAndTheirGaps)
 {
-    const QImage image = Drawn([](TPainterCanvas& c) {
-        c.SetBrushColor(kRed);
-        c.SetPenColor(kBlue);
-        c.SetPenStyle(PenStyle::Dot);
-        c.MoveTo(0, 50);
-        c.LineTo(100, 50);
-    });
-    int blue = 0, red = 0, other = 0;
-    for (int x = 10; x < 90; ++x) {
-        const TColor p = At(image, x, 50);
-        blue += p == kBlue;
-        red += p == kRed;
-        other += p != kBlue && p != kRed;
+    const struct {
+        const char* name;
+        PenStyle style;
+        TColor gaps;
+        int on, off;  // pixels of 80
+    } cases[] = {
+        {"dotted", PenStyle::Dot, kRed, 40, 40},
+        {"dashed", PenStyle::Dash, kGrey, 50, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = Drawn([&](TPainterCanvas& canvas) {
+            canvas.SetBrushColor(kGrey);
+            canvas.FillRect(0, 0, 100, 100);  // what lies under the line
+            canvas.SetBrushColor(kRed);
+            canvas.SetPenColor(kBlue);
+            canvas.SetPenStyle(c.style);
+            canvas.MoveTo(0, 50);
+            canvas.LineTo(100, 50);
+        });
+        int on = 0, off = 0, other = 0;
+        for (int x = 10; x < 90; ++x) {
+            const TColor p = At(image, x, 50);
+            on += p == kBlue;
+            off += p == c.gaps;
+            other += p != kBlue && p != c.gaps;
+        }
+        EXPECT_EQ(other, 0);
+        EXPECT_NEAR(on, c.on, 3);
+        EXPECT_NEAR(off, c.off, 3);
     }
-    EXPECT_EQ(other, 0);
-    EXPECT_NEAR(blue, 40, 2);
-    EXPECT_NEAR(red, 40, 2);
 }
 
 TEST(PainterCanvas, TextsStandOnTheirBackgroundAndMeasureAsTheyDraw)
