@@ -1,7 +1,6 @@
 #include "PosixFiles.h"
 
 #include "data/FileIdentity.h"
-#include "data/Sha256.h"
 
 #include <cerrno>
 #include <chrono>
@@ -69,7 +68,6 @@ void FdWriter::Write(std::string_view bytes)
 {
     if (!WriteAll(fd_, bytes)) throw IoFailure{errno};
     if (hash_) hash_->Add(bytes.data(), bytes.size());
-    if (sha_) sha_->AddCopy(bytes.data(), bytes.size());
     written_ += bytes.size();
 }
 

@@ -9,8 +9,6 @@
 
 namespace trevalon {
 
-class TSha256Beside;
-
 class ContentHash;
 
 // Owns a descriptor; closes it at the end.
@@ -44,10 +42,7 @@ struct IoFailure {
 // every byte written.
 class FdWriter {
 public:
-    // sha: takes a copy of every byte written too (a hash beside the writer).
-    explicit FdWriter(int fd, ContentHash* hash = nullptr, TSha256Beside* sha = nullptr) : fd_(fd), hash_(hash), sha_(sha)
-    {
-    }
+    explicit FdWriter(int fd, ContentHash* hash = nullptr) : fd_(fd), hash_(hash) {}
     void Add(std::string_view bytes);
     void Flush();
     uint64_t Written() const { return written_; }
@@ -58,7 +53,6 @@ private:
     static constexpr size_t kFlushAt = 4u << 20;
     int fd_;
     ContentHash* hash_;
-    TSha256Beside* sha_;
     std::string buf_;
     uint64_t written_ = 0;
 };

@@ -15,8 +15,6 @@
 
 namespace trevalon {
 
-class TSha256Beside;
-
 // A record that cannot be read or written: what went wrong, the file, the
 // system's error number and the line, so that a command line can tell the
 // kinds apart (an exit code each); what() is the Japanese message the
@@ -128,12 +126,13 @@ std::string RecordPath(const std::string& path);
 // does (data/SafeSave.h): a failure leaves any previous file untouched.
 // Returns the path written; throws RecordError naming the path and the
 // reason.
-// With written, the identity of the file written; with sha, every byte
-// written handed to it too.
-std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr,
-                        TSha256Beside* sha = nullptr);
-// The bytes WriteRecord writes.
+// With written, the identity of the file written.
+std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr);
+// How many bytes WriteRecord writes, and their SHA-256 (64 lowercase hex
+// digits), from the data set alone: the hash can be taken on a thread of
+// its own while the file is written.
 uint64_t RecordSize(const TMeasureSet& set);
+std::string RecordSha256(const TMeasureSet& set);
 
 // Why a typed cell text cannot be stored in a record (a comma, CR, LF or
 // byte 26 would change the fields or lines), or the empty text when it can.

@@ -39,6 +39,9 @@ void WriteRecordInto(int fd, const TCorrectionFacts& facts, const TMeasureSet& s
     uint64_t at = 0;
     WriteCorrectionRecord(facts, set, [&](std::string_view bytes) { out.Add(bytes); }, &at);
     out.Flush();
+    // Flushed while the saved file is still being written: once its hash is
+    // there, only the page that holds it is left to flush.
+    if (::fdatasync(fd) != 0 && errno != EINVAL) throw IoFailure{errno};
     const std::string hex = hash.get();  // throws when the save failed: the record goes too
     if (hex.size() != 64) throw IoFailure{EIO};
     for (size_t done = 0; done < hex.size();) {
@@ -97,12 +100,15 @@ TSavedWithRecord WriteWithRecord(const TEditSession& session, const std::string&
             trouble = e.what();
         }
     });
+    // The saved file's hash from the bytes the writer writes, taken from
+    // the data set on a thread of its own while the file is written.
+    std::future<std::string> sha = std::async(std::launch::async, [&] { return RecordSha256(set); });
     try {
-        TSha256Beside sha;
-        saved.file = WriteRecord(path, set, &saved.identity, &sha);
-        saved.sha256 = sha.Finish();
+        saved.file = WriteRecord(path, set, &saved.identity);
+        saved.sha256 = sha.get();
         hashed.set_value(saved.sha256);
     } catch (...) {
+        if (sha.valid()) sha.wait();
         hashed.set_exception(std::current_exception());
         record.join();
         throw;

@@ -1,10 +1,11 @@
 #pragma once
 // The correction record written beside a save (NAME.修正記録.csv beside
 // NAME.csv), side by side with the saved file: the record on a thread of
-// its own with a place held for the saved file's SHA-256, which is taken
-// beside the writer from the bytes it writes and put in its place once
-// known, before the record is flushed and renamed into place. Both files
-// are saved whole or not at all (SaveSafely).
+// its own with a place held for the saved file's SHA-256, which a third
+// thread takes from the bytes the writer writes while it writes them, and
+// which is put in its place once the file is saved, before the record is
+// flushed and renamed into place. Both files are saved whole or not at all
+// (SaveSafely).
 
 #include "data/CorrectionRecord.h"
 #include "data/FileIdentity.h"
