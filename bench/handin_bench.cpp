@@ -124,7 +124,7 @@ int main(int argc, char* argv[])
 
     TRecordBeside beside;
     beside.original = {data.LoadedFile().path, data.LoadedFile().size, {}, data.LoadedFile().modifiedNs};
-    beside.program = "TREVALON bench";
+    beside.moment = SaveMomentNow();
     const PairedResult save = Paired(
         pairs, [&] { SaveRecord(session, withRecord, &beside); }, [&] { SaveRecord(session, alone); });
     Line("save with its record / the save alone", save, "with", "alone");

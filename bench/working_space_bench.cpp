@@ -14,6 +14,7 @@
 // working_space_bench [DIR [big]] (DIR: where the records are made, /tmp
 // when not given; big: also 100 channels x 1,000,000 data, 600 MiB)
 #include "Paired.h"
+#include "PunchGaps.h"
 #include "RecordGenerator.h"
 
 #include "data/MeasureSet.h"
@@ -24,6 +25,7 @@
 #include "examine/ChannelStats.h"
 #include "examine/Gaps.h"
 #include "examine/IdenticalRuns.h"
+#include "examine/Choices.h"
 #include "examine/Spikes.h"
 #include "recipe/BatchMemory.h"
 
@@ -49,28 +51,6 @@ long StatusKb(const char* field)
     return -1;
 }
 
-// Empties 1 to 5 cells of one channel every 397 data, the channel turning.
-void PunchGaps(const std::string& from, const std::string& to, int channels)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    std::string line;
-    long k = -4;
-    while (std::getline(in, line)) {
-        ++k;
-        const long place = k % 397;
-        const int channel = static_cast<int>((k / 397) % channels);
-        if (k > 0 && place < 1 + (k / 397) % 5) {
-            size_t start = 0;
-            for (int c = 0; c < channel; ++c) start = line.find(',', start) + 1;
-            size_t end = line.find(',', start);
-            if (end == std::string::npos) end = line.size() - (line.back() == '\r' ? 1 : 0);
-            line.erase(start, end - start);
-        }
-        out << line << '\n';
-    }
-}
-
 struct Figures {
     double fileMiB, peakMiB;
 };
@@ -89,11 +69,11 @@ Figures Measure(const std::string& record, const std::string& output)
         ReadRecord(record, fresh);
         session.TakeRecord(std::move(fresh));
     }
-    session.RemoveListed(FindIdenticalRuns(data, 3, kToleranceFractions[2], 2).DataNumbers());
+    session.RemoveListed(FindIdenticalRuns(data, 3, kToleranceChoices[2].fraction, 2).DataNumbers());
     // The gaps written as the grouped fill will write them: the texts of
     // each filled gap at once (the kept texts of empty cells are empty).
     for (int c = 1; c <= data.ChannelCount(); ++c) {
-        const std::vector<double> values = ChannelNumbers(data, c);
+        const std::vector<double> values = ReadChannelNumbers(data, c).values;
         std::vector<float> line;
         for (const TGap& g : PlanGapFill(values, 3).gaps) {
             if (g.fate != TGapFate::Filled || !GapFillValues(values, g, line)) continue;
@@ -142,7 +122,7 @@ int main(int argc, char* argv[])
         o.data = s.data;
         o.faults = true;
         gen::WriteRecordFile(plain, o);
-        PunchGaps(plain, record, s.channels);
+        bench::PunchGaps(plain, record, s.channels);
         std::remove(plain.c_str());
         std::vector<double> ratios;
         Figures f{};

@@ -18,6 +18,7 @@ packages=(
   zlib1g-dev libxxhash-dev
   libtomlplusplus-dev libssl-dev python3
   poppler-utils
+  parallel
 )
 
 missing=()

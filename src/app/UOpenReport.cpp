@@ -81,7 +81,7 @@ void TOpen::ReportClick()
     base.savedAtMs = NowMillis();
     base.login = LoginName();
     base.host = HostName();
-    base.program = ProgramName();
+    base.program = ProgramText();
     const TReportFacts facts = GatherReport(*w_.Session, data.FileName(), base, saved.has_value());
     QByteArray pdf;
     const bool made = RunWithProgress(this, T(text::kReportMaking), [&](const ProgressFn& progress) {

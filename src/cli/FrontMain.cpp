@@ -4,6 +4,7 @@
 // window program, installed beside it, for everything else with the same
 // arguments: "trevalon [FILE]", --help and --version answer as they always
 // did. A file named like a command is opened as ./verify.
+#include "ApplyCommand.h"
 #include "Commands.h"
 #include "data/PosixFiles.h"
 #include "data/SystemErrors.h"
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,7 +52,18 @@ int main(int argc, char* argv[])
     if (argc >= 2 && IsFrontCommand(argv[1])) {
         std::ios::sync_with_stdio(false);
         const std::vector<std::string> args(argv + 1, argv + argc);
-        const int code = trevalon::cli::Run(args, std::cout, std::cerr);
+        int code = 0;
+        if (args[0] == "apply") {
+            // The progress bar only where a person watches.
+            trevalon::cli::TApplyTerminal terminal;
+            terminal.progress = ::isatty(STDERR_FILENO) == 1;
+            struct winsize size {};
+            if (terminal.progress && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+                terminal.width = size.ws_col;
+            code = trevalon::cli::RunApply({args.begin() + 1, args.end()}, std::cout, std::cerr, terminal);
+        } else {
+            code = trevalon::cli::Run(args, std::cout, std::cerr);
+        }
         std::cout.flush();
         return code;
     }

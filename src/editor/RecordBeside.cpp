@@ -4,32 +4,36 @@
 #include "data/Record.h"
 #include "data/SafeSave.h"
 #include "data/Sha256.h"
-#include "editor/ChangeFacts.h"
 #include "editor/EditSession.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <future>
-#include <pwd.h>
 #include <thread>
 #include <unistd.h>
 
 namespace trevalon {
 
-std::string LoginName()
-{
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-    return std::to_string(::geteuid());
-}
-
-std::string HostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;
-}
-
 namespace {
+
+// The path a save to target writes, links and dots resolved: the file's
+// own when it is there, else its folder's with its name.
+std::string RealPathOf(const std::string& target)
+{
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+        std::string path = real;
+        std::free(real);
+        return path;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return target;
+    std::string path = real;
+    std::free(real);
+    return (path == "/" ? path : path + "/") + target.substr(slash == std::string::npos ? 0 : slash + 1);
+}
 
 // The correction record into fd, the saved file's hash (from hash) put in
 // its place at the end.
@@ -57,25 +61,20 @@ void WriteRecordInto(int fd, const TCorrectionFacts& facts, const TMeasureSet& s
 TSavedWithRecord WriteWithRecord(const TEditSession& session, const std::string& path, const TRecordBeside& beside)
 {
     const TMeasureSet& set = session.Data();
-    TCorrectionFacts facts;
-    facts.original = beside.original;
-    facts.original.sha256 = set.LoadedSha256();
-    if (facts.original.sha256.empty()) {
+    TFileFacts original = beside.original;
+    if (original.sha256.empty()) original.sha256 = set.LoadedSha256();
+    if (original.sha256.empty()) {
         // Read without its hash: the file's own, when it is as loaded.
         std::string hex;
         uint64_t size = 0;
         int err = 0;
-        if (Sha256OfFile(beside.original.path, hex, size, err) && size == beside.original.size) facts.original.sha256 = hex;
+        if (Sha256OfFile(original.path, hex, size, err) && size == original.size) original.sha256 = hex;
     }
-    facts.savedAtMs = NowMillis();
-    facts.login = LoginName();
-    facts.host = HostName();
-    facts.program = beside.program;
-    const TChangeList changes = ChangesOf(session);
-    facts.changes = changes.changes;
-    facts.missingChanges = changes.missing;
     const std::string target = RecordPath(path);
-    facts.saved.path = target;
+    TFileFacts written;
+    written.path = RealPathOf(target);
+    written.size = RecordSize(set);
+    TCorrectionFacts facts = CorrectionFactsOf(session, original, written, beside.moment);
     const std::string recordPath = CorrectionRecordPath(target);
 
     TSavedWithRecord saved;
@@ -84,7 +83,6 @@ TSavedWithRecord WriteWithRecord(const TEditSession& session, const std::string&
     std::string trouble;
     std::thread record([&] {
         try {
-            facts.saved.size = RecordSize(set);
             SaveSafely(
                 recordPath,
                 [&] {

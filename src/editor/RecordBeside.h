@@ -9,6 +9,7 @@
 
 #include "data/CorrectionRecord.h"
 #include "data/FileIdentity.h"
+#include "editor/ChangeFacts.h"
 
 #include <string>
 
@@ -17,11 +18,11 @@ namespace trevalon {
 class TEditSession;
 
 // What a save writes beside the record: the facts of the file the record
-// was loaded from (its SHA-256 comes from the bytes as loaded) and the
-// program's name and version.
+// was loaded from (without a SHA-256, the one of the bytes as loaded) and
+// the moment of the save.
 struct TRecordBeside {
     TFileFacts original;
-    std::string program;
+    TSaveMoment moment;
 };
 
 struct TSavedWithRecord {
@@ -37,9 +38,5 @@ struct TSavedWithRecord {
 // cannot be written (nothing is then written beside it); a correction
 // record that cannot be written is said in trouble.
 TSavedWithRecord WriteWithRecord(const TEditSession& session, const std::string& path, const TRecordBeside& beside);
-
-// The login name and the host of this process, for the record.
-std::string LoginName();
-std::string HostName();
 
 }  // namespace trevalon

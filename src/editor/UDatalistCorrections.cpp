@@ -74,7 +74,7 @@ void TDataList::Button2Click()
     TRecordBeside beside;
     const TMeasureSet::LoadedFrom& from = data_.LoadedFile();
     beside.original = {from.path, from.size, {}, from.modifiedNs};
-    beside.program = ProgramName();
+    beside.moment = SaveMomentNow();
     TSaved saved;
     try {
         saved = SaveRecord(session_, target.path, withRecord ? &beside : nullptr);

@@ -2,7 +2,7 @@
 
 #include "toolkit/Settings.h"
 
-#include <QCoreApplication>
+#include <QVariant>
 
 namespace trevalon {
 
@@ -18,11 +18,5 @@ bool KeptRecordOption()
 }
 
 void KeepRecordOption(bool on) { OpenSettings()->setValue(kKey, on); }
-
-std::string ProgramName()
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? std::string("TREVALON") : "TREVALON " + version.toStdString();
-}
 
 }  // namespace trevalon

@@ -53,7 +53,7 @@ protected:
         TRecordBeside beside;
         const TMeasureSet::LoadedFrom& from = data.LoadedFile();
         beside.original = {from.path, from.size, {}, from.modifiedNs};
-        beside.program = "TREVALON 5.0";
+        beside.moment = SaveMomentNow();
         return SaveRecord(session, dir.File(name), &beside);
     }
     // The record's text (Shift-JIS read as UTF-8).

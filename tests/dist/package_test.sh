@@ -60,6 +60,7 @@ rc=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/trevalon" verify >/dev/null 2>&1 || rc=$?
 [ "$rc" -eq 2 ] || fail "trevalon verify without its files exits $rc"
 [ "$version" = "trevalon $(field Version | sed 's/-.*//')" ] || fail "--version says: $version"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/trevalon" apply --help | grep -q "trevalon apply" || fail "trevalon apply --help failed"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$out/root/usr/share/applications/trevalon.desktop" || fail "desktop entry"
 fi
