@@ -10,7 +10,7 @@
 //     without them;
 //   - how far the peak resident memory grows over what the record holds
 //     during each (VmHWM, reset before each step).
-//   handin_bench FILE [PAIRS]
+//   handin_bench FILE [PAIRS [DIR]]   (DIR: where the saves go, FILE's folder by default)
 #include "Paired.h"
 #include "Resident.h"
 
@@ -62,14 +62,14 @@ double MB(const std::string& path) { return std::filesystem::file_size(path) / 1
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: handin_bench FILE [PAIRS]\n");
+        std::fprintf(stderr, "usage: handin_bench FILE [PAIRS [DIR]]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const std::string original = argv[1];
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 6;
-    const std::string dir = std::filesystem::path(original).parent_path().string();
+    const std::string dir = argc > 3 ? argv[3] : std::filesystem::path(original).parent_path().string();
     const std::string withRecord = dir + "/handin-saved.csv", alone = dir + "/handin-alone.csv";
 
     // The load: its hashes taken beside the reader (as the program reads;
@@ -138,6 +138,23 @@ int main(int argc, char* argv[])
         },
         [&] { WriteRecord(alone, data); });
     Line("  the save with the hash beside / alone", hashed, "with", "alone");
+    // Its parts one at a time: what the two threads beside the save do.
+    {
+        std::vector<double> write, sha, record, recordFile;
+        TCorrectionFacts facts = CorrectionFactsOf(session, beside.original, {withRecord, RecordSize(data), {}, 0},
+                                                   beside.moment);
+        for (int i = 0; i < pairs; ++i) {
+            write.push_back(bench::Time([&] { WriteRecord(alone, data); }).wall);
+            sha.push_back(bench::Time([&] { RecordSha256(data); }).wall);
+            record.push_back(bench::Time([&] {
+                uint64_t n = 0;
+                WriteCorrectionRecord(facts, data, [&](std::string_view b) { n += b.size(); });
+            }).wall);
+        }
+        std::printf("  parts alone (wall, medians): the save %.3f s, its SHA-256 %.3f s, the correction record's "
+                    "bytes made %.3f s\n",
+                    bench::Median(write), bench::Median(sha), bench::Median(record));
+    }
     std::printf("saved %.1f MB, its correction record %.1f MB\n", MB(withRecord),
                 MB(CorrectionRecordPath(withRecord)));
 

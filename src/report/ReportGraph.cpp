@@ -123,7 +123,10 @@ TGraphDrawn DrawStretchGraph(const TMeasureSet& set, const TReportStretch& stret
     g.VValueX = x.axis.step;
     g.SValueY = y.axis.start;
     g.VValueY = y.axis.step;
-    g.OriginX = canvas.TextWidth("-000000.0000") + 40;
+    // The scale's labels clear of the first data number's below them, which
+    // the window's small font never meets.
+    g.LabelGapY = 10 + canvas.TextWidth("000000") / 2;
+    g.OriginX = canvas.TextWidth("-000000.0000") + 30 + g.LabelGapY;
     g.OriginY = kGraphHeight - 3 * kGraphFontPixels - 30;
     g.WidthX = (kGraphWidth - g.OriginX - 60) / g.NGridX * g.NGridX;
     g.HeightY = (g.OriginY - 2 * kGraphFontPixels - 20) / g.NGridY * g.NGridY;
