@@ -103,5 +103,20 @@ TEST_F(ReportTest, ASavedRecordIsNamedWithItsHash)
     EXPECT_FALSE(first.contains(QString::fromUtf8("未保存")));
 }
 
+// Past the 200 largest stretches a graph each, the rest in a table.
+TEST_F(ReportTest, TheStretchesPastTheGraphsAreListedInATable)
+{
+    for (int i = 0; i < 205; ++i) session.Type(1 + i % 4, 2 + 2 * i, "99.5");
+    const TReportFacts facts = GatherReport(session, "計測 01.csv", base, false);
+    ASSERT_EQ(facts.stretches.size(), 205u);
+    const QString all = Pages(facts).join("\n");
+    EXPECT_TRUE(all.contains(QString::fromUtf8("区間 200")));
+    EXPECT_FALSE(all.contains(QString::fromUtf8("区間 201"))) << "a graph beyond the 200th";
+    EXPECT_TRUE(all.contains(QString::fromUtf8("そのほかの区間")));
+    const QString rest = all.mid(all.indexOf(QString::fromUtf8("そのほかの区間")));
+    for (int n = 201; n <= 205; ++n)
+        EXPECT_TRUE(rest.contains(QRegularExpression(QString("(^|\\n)\\s*%1\\s+\\d").arg(n)))) << n;
+}
+
 }  // namespace
 }  // namespace trevalon
