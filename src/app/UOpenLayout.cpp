@@ -15,6 +15,7 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 #include "toolkit/RasterCanvas.h"
+#include "toolkit/RecordOption.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -77,6 +78,14 @@ void TOpen::BuildMenu()
     RecentMenu = N1->addMenu(T(text::kMenuRecent));
     ClearRecentItem = new QAction(T(text::kMenuClearRecent), this);
     Bind(ClearRecentItem, &QAction::triggered, this, &TOpen::ClearRecent);
+    N1->addSeparator();
+    RecordItem = N1->addAction(T(text::kMenuRecordOption));
+    RecordItem->setCheckable(true);
+    RecordItem->setChecked(KeptRecordOption());
+    Bind(RecordItem, &QAction::triggered, this, &TOpen::RecordItemClick);
+    ReportItem = N1->addAction(T(text::kMenuReport));
+    Bind(ReportItem, &QAction::triggered, this, &TOpen::ReportClick);
+    N1->addSeparator();
     N2 = N1->addAction(T(text::kMenuExit));
     // The keys work from every window of the program.
     N3->setShortcut(QKeySequence::Open);

@@ -9,6 +9,7 @@
 #include "editor/HistoryActions.h"
 #include "editor/HistoryWindow.h"
 #include "editor/UDatalistTexts.h"
+#include "toolkit/RecordOption.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -38,6 +39,7 @@ using text::T;
 TDataList::TDataList(TEditSession& session)
     : QWidget(nullptr, Qt::Window), session_(session), data_(session.Data())
 {
+    withRecord = KeptRecordOption();
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, PixelFont(kGothic, 13, true));
     model_ = new DataTableModel(session_, this);
@@ -307,8 +309,11 @@ void TDataList::Marked(TMark mark)
     switch (mark) {
     case TMark::Correction:
     case TMark::RunRemoval: Label5->SetText(T(text::kCorrected)); break;
-    case TMark::BackToClean:
-    case TMark::Loaded: Label5->SetText(""); break;
+    case TMark::BackToClean: Label5->SetText(""); break;
+    case TMark::Loaded:
+        Label5->SetText("");
+        saved_ = {};
+        break;
     case TMark::Typed:
     case TMark::Saved: break;  // the status text stays
     }

@@ -2,6 +2,7 @@
 // The data table window: every value of the record, paging of the graph,
 // the corrections and saving.
 
+#include "data/CorrectionRecord.h"
 #include "editor/EditSession.h"
 #include "editor/EditorState.h"
 
@@ -87,6 +88,13 @@ public:
     void Button2Click();
     // Ctrl+S: "保存" when it can be clicked.
     void SaveKey();
+    // A save writes the correction record beside the file unless the main
+    // window's "修正記録を保存する" is off (kept between runs).
+    bool withRecord = true;
+    // The file last saved while the record is what it holds (saved and
+    // unchanged since); null otherwise. Its SHA-256 is empty when the save
+    // wrote no correction record.
+    const TFileFacts* SavedFile() const;
     // A click on a data cell (also a move of the current row by program).
     void StringGrid1Click();
     // Corrections: row deletion, interpolation, constant addition, undo.
@@ -184,6 +192,7 @@ private:
     int changeData_ = 0;
     int changeChannel_ = 0;
     int headerColumn_ = 1;  // the current column when a row number was pressed
+    TFileFacts saved_;      // the last save since the load (path empty: none)
 };
 
 }  // namespace trevalon

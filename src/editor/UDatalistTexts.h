@@ -43,6 +43,9 @@ inline constexpr char kDeleteClickedRow[] = "クリックした行データの�
 inline constexpr char kFilter[] = "計測データファイル(*.csv);;すべて(*.*)";
 inline constexpr char kCellCaption[] = "入力エラー";
 inline constexpr char kSaveErrorCaption[] = "保存エラー";
+inline constexpr char kSavedDone[] = "保存しました．\n\n%1";
+inline constexpr char kSavedWithRecord[] = "保存しました．修正記録も書きました．\n\n%1\n%2";
+inline constexpr char kSavedNoRecord[] = "%1 を保存しましたが，修正記録は書けませんでした．\n\n%2";
 inline constexpr char kReplaceCaption[] = "上書き確認";
 inline constexpr char kReplace[] = "%1 は既にあります。\n置き換えますか？";
 // Row deletion.
