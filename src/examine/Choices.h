@@ -15,11 +15,11 @@ struct TToleranceChoice {
 };
 inline constexpr TToleranceChoice kToleranceChoices[] = {
     {"1/200", 0.005f}, {"1/500", 0.002f}, {"1/1000", 0.001f}, {"1/2000", 0.0005f}};
-inline constexpr int kDefaultToleranceChoice = 2;
+inline constexpr int kDefaultToleranceChoice = 1;  // "1/500", as the identical-run window starts
 
 // "最大連続数": identical followers of a run that stay.
 inline constexpr int kMaximumRunChoices[] = {0, 1, 2, 5, 10, 20};
-inline constexpr int kDefaultMaximumRunChoice = 2;
+inline constexpr int kDefaultMaximumRunChoice = 0;  // "0"
 
 // Spike sensitivity (robust standard deviations) and reference half-width
 // (samples on each side).
