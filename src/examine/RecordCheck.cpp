@@ -248,7 +248,7 @@ void TRecordCheck::Work()
     try {
         for (std::vector<int> taken = Take(); !taken.empty(); taken = Take()) {
             if (options_.starting)
-                for (int c : taken) options_.starting(c);
+                for (int c : taken) options_.starting(c, *this);
             if (Cancelled()) break;
             std::vector<ChannelRead> reads;
             reads.reserve(taken.size());

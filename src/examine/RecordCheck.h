@@ -74,7 +74,7 @@ public:
         // (0: the memory available now, halved).
         uint64_t memoryBudget = 0;
         // Tests: called on a worker before it reads a channel.
-        std::function<void(int channel)> starting;
+        std::function<void(int channel, const TRecordCheck& check)> starting;
     };
 
     // Starts checking the given channels (outside 1..C: skipped) of data.

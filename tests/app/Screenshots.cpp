@@ -9,6 +9,7 @@
 #include "app/UVersion.h"
 #include "editor/HistoryWindow.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
 #include "examine/UValue.h"
@@ -224,6 +225,17 @@ int main(int argc, char* argv[])
     spikes.TestClick();
     Shot(&spikes, dir + "/spikes.png");
     spikes.hide();
+
+    // The whole record checked.
+    TCheck check(program.Session, list, *program.Windows.SimuDel, spikes);
+    check.Open();
+    check.CheckClick();
+    while (check.Running()) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    Shot(&check, dir + "/check.png");
+    check.hide();
 
     // Runs of identical samples in channel 1, at most one follower kept.
     TSimuDel& simuDel = *program.Windows.SimuDel;

@@ -1,5 +1,6 @@
 #include "examine/RecordCheck.h"
 
+#include "CheckGate.h"
 #include "CheckRecords.h"
 #include "TempDir.h"
 #include "data/MeasureSet.h"
@@ -183,35 +184,15 @@ TEST(RecordCheck, FindsInEveryChannelWhatTheSingleWindowsFind)
     EXPECT_GT(found[5].identicalRows, 0);
 }
 
-// Holds the threads at the channels they begin until released.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    std::atomic<int> waiting{0};
-    void Pass()
-    {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.wait(lock, [this] { return open; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-};
-
 TEST(RecordCheck, CancelBeginsNoFurtherChannelAndStillFinishes)
 {
     const TMeasureSet data = Generated();
-    Gate gate;
+    test::CheckGate gate;
     std::atomic<int> delivered{0}, finished{0};
     TRecordCheck::Options options;
     options.threads = 2;
     options.channelsPerPass = 1;
-    options.starting = [&](int) { gate.Pass(); };
+    options.starting = [&](int, const TRecordCheck& check) { gate.Pass(check); };
     TRecordCheck check(
         data, TCheckSettings{}, {1, 2, 3, 4, 5, 6, 7, 8}, [&](TChannelCheck) { ++delivered; },
         [&](std::exception_ptr e) {
@@ -219,10 +200,8 @@ TEST(RecordCheck, CancelBeginsNoFurtherChannelAndStillFinishes)
             ++finished;
         },
         options);
-    while (gate.waiting < 2) std::this_thread::yield();
-    check.Cancel();  // returns with both threads still held
-    EXPECT_FALSE(check.Done());
-    gate.Open();
+    while (gate.Waiting() < 2) std::this_thread::yield();
+    check.Cancel();  // returns at once; the threads end in their own time
     check.Wait();
     EXPECT_TRUE(check.Done());
     EXPECT_EQ(delivered, 0);
