@@ -43,3 +43,6 @@ QT_QPA_PLATFORM=offscreen "$build/bench/history_bench" bench/data/big-100x1M.csv
 echo
 echo "== $build/bench/journal_bench bench/data/big-100x1M.csv"
 "$build/bench/journal_bench" bench/data/big-100x1M.csv
+echo
+echo "== $build/bench/check_bench bench/data/check-100x1M.csv"
+"$build/bench/check_bench" bench/data/check-100x1M.csv
