@@ -42,7 +42,7 @@ package: configure
 	@cd $(BUILD) && cpack -G DEB
 
 # The core tests (no windows) under the sanitizers: quick enough for CI.
-CORE_TESTS := data_tests graph_tests editor_tests examine_tests recipe_tests
+CORE_TESTS := data_tests graph_tests editor_tests examine_tests recipe_tests cli_tests
 sanitize-core: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALON_SANITIZE=ON -DTREVALON_BENCH=OFF $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target $(CORE_TESTS)

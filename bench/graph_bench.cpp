@@ -17,6 +17,7 @@
 #include "graph/GraphModel.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/RasterCanvas.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -129,7 +130,7 @@ struct Axis {
 // Linear axes, as the main window has them.
 void DrawGraph(TMyGraph& g, int n, const float* x, const float* y)
 {
-    RasterCanvas& rc = g.Canvas();
+    PictureCanvas& rc = g.Canvas();
     QImage& image = rc.Image();
     Canvas c{reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(), image.height(),
              ToRgb(rc.PenColor())};
@@ -274,7 +275,7 @@ int ComparePairs(int pairs, bool nowOnly)
     int failures = 0;
     for (const double noise : {0.01, 0.3}) {
         const Record record = MakeRecord(noise);
-        TMyGraph a, b;
+        TMyGraph a{GraphSupport()}, b{GraphSupport()};
         for (TMyGraph* g : {&a, &b}) {
             g->SetSize(457, 457);
             g->WidthX = g->HeightY = 400;
@@ -535,7 +536,7 @@ void DrawGraph(benchmark::State& state)
 {
     static const Data smooth = MakeData(false), noisy = MakeData(true);
     const Data& d = state.range(0) ? noisy : smooth;
-    TMyGraph graph;
+    TMyGraph graph{GraphSupport()};
     graph.SetSize(457, 457);
     graph.WidthX = graph.HeightY = 400;
     graph.OriginY = 420;

@@ -7,7 +7,7 @@ set -uo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 cd "$(dirname "$0")/.."
-targets=(read_record numbers shift_jis edit_session journal recipe)
+targets=(read_record numbers shift_jis edit_session journal recipe loaded_rows correction_record)
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   "$build/${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \

@@ -16,7 +16,7 @@ packages=(
   qt6-svg-dev
   dpkg-dev file desktop-file-utils
   zlib1g-dev libxxhash-dev
-  libtomlplusplus-dev
+  libtomlplusplus-dev libssl-dev python3
 )
 
 missing=()

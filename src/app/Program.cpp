@@ -58,16 +58,18 @@ TProgram::TProgram()
     new TVersion(Windows);
     Windows.SimuDel = new TSimuDel(Session, *Windows.DataList);
     Windows.Spikes = new TSpikes(Session, *Windows.DataList);
-    Windows.Spikes->redraw = [open] { open->Refresh(); };
+    // The main window's graph shows what a handler of another window changed.
+    Windows.Spikes->redraw = [open] { open->ShowChanges(); };
     // The data table window pages and redraws the main window's graph and
-    // opens the identical-run window through it.
-    TDataListLinks& links = Windows.DataList->Links;
-    links.redisplay = [open] { open->Redisplay(); };
-    links.previous = [open] { open->Button5Click(); };
-    links.next = [open] { open->Button3Click(); };
-    links.identical = [open] { open->BtnEraiseClick(); };
-    links.spikes = [this] { Windows.Spikes->Open(); };
-    links.refresh = [open] { open->Refresh(); };
+    // opens the identical-run and spike windows.
+    TDataList* list = Windows.DataList;
+    TSpikes* spikes = Windows.Spikes;
+    QObject::connect(list, &TDataList::redisplayAsked, open, [open] { open->Redisplay(); });
+    QObject::connect(list, &TDataList::previousAsked, open, [open] { open->Button5Click(); });
+    QObject::connect(list, &TDataList::nextAsked, open, [open] { open->Button3Click(); });
+    QObject::connect(list, &TDataList::identicalAsked, open, [open] { open->BtnEraiseClick(); });
+    QObject::connect(list, &TDataList::spikesAsked, spikes, [spikes] { spikes->Open(); });
+    QObject::connect(list, &TDataList::changesMade, open, [open] { open->ShowChanges(); });
     Journal.problem = [open](const std::string& message) { SayJournalProblem(open, message); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
     drop_->Watch(Windows.Open);

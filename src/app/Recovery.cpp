@@ -72,10 +72,9 @@ TRecovery AskAboutJournal(QWidget* parent, const TJournalInfo& journal)
                : TRecovery::Restore;
 }
 
-TLeftJournal FindLeftJournal(QWidget* parent, const std::string& folder, const std::string& realPath,
-                             const TFileIdentity& identity)
+TLeftJournal DealWithLeftJournal(QWidget* parent, const std::string& folder, const std::string& realPath,
+                                 const TFileIdentity& identity, TLeftJournal left)
 {
-    TLeftJournal left = LookForLeftJournal(folder, realPath, identity);
     switch (left.kind) {
     case TLeftJournal::Kind::None: break;
     case TLeftJournal::Kind::Found:

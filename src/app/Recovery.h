@@ -22,13 +22,13 @@ enum class TRecovery {
 // a record that moved since, where it was.
 TRecovery AskAboutJournal(QWidget* parent, const TJournalInfo& journal);
 
-// The record file at realPath (its identity as just read) may have a
-// journal left: what to do with it. A journal of other bytes, or one that
+// What was found left for the record file at realPath (its identity as
+// just read; LookForLeftJournal): what to do with it. A journal of other bytes, or one that
 // cannot be read, is kept aside under a new name and the user told so
 // (not found); a journal of a record that moved is kept aside and found
 // (its changes can be made at the new place).
-TLeftJournal FindLeftJournal(QWidget* parent, const std::string& folder, const std::string& realPath,
-                             const TFileIdentity& identity);
+TLeftJournal DealWithLeftJournal(QWidget* parent, const std::string& folder, const std::string& realPath,
+                                 const TFileIdentity& identity, TLeftJournal left);
 
 // Replays the journal into the session (its record just loaded) and writes
 // the journal anew from the result, with the progress box when it takes

@@ -6,6 +6,7 @@
 #include "app/Recovery.h"
 #include "app/StepWindow.h"
 #include "app/Windows.h"
+#include "data/Record.h"
 #include "editor/EditSession.h"
 #include "graph/GraphModel.h"
 #include "graph/GraphView.h"
@@ -64,6 +65,10 @@ public:
     QPushButton* BtnEraise;
     QPushButton* Button2;
     TLabel* Label19;
+    // What the reader did to the record's lines (fields dropped or filled,
+    // CRs removed, bytes after a byte 26), in one line; empty when nothing.
+    TLabel* ReadNote;
+    static constexpr int kReadNoteWidth = 584;
     // On Panel1.
     TRadioGroup* RadioGroup1;
     TRadioGroup* RadioGroup2;
@@ -158,6 +163,11 @@ public:
     void Redisplay();
     // After an undo or redo: the graph drawn again when one is shown.
     void Refresh();
+    // After a handler that changed the record: the graph shows what the
+    // session said changed since (a value correction: the last window
+    // drawn again; an undo, a redo or a spike repair: the window drawn
+    // again when one is), once. Row deletions and typed values leave it.
+    void ShowChanges();
 
     // The graph's view (UOpenView.cpp). Each draws the window drawn last
     // again, converting nothing that is kept. Pixel coordinates are relative
@@ -184,6 +194,8 @@ public:
     QString HelpPath() const;
     // The data count text into Label7 and the data table window's Label3.
     void ShowDataCount();
+    // What the last load's reader did, into ReadNote.
+    void ShowReadReport(const TReadReport& report);
     // The numbers of the window drawn last.
     const WindowNumbers& Numbers() const { return numbers_; }
 
@@ -219,10 +231,8 @@ private:
     bool ConfirmExit();
     // False when the channel range cannot be drawn (after its warning).
     bool DrawChannels();
-    // Steps 3 to 7 of the drawing, from the numbers of the window; false
-    // when cancelled (progress is told the data plotted so far).
-    bool PlotWindow(const std::vector<int>& plotted, const std::function<bool(uint64_t)>& progress);
-    // Converts and plots the window sw holds (its data range and channels).
+    // Converts and plots the window sw holds (its data range and channels),
+    // then takes its values into sw's arrays; false when cancelled.
     bool PlotStepWindow();
     // What makes a drawing the same window as the last: the view is kept
     // only for such a drawing, and only when asked (keepView_).
@@ -258,6 +268,8 @@ private:
     TGraphView view_;
     DrawnWindow drawn_;
     bool keepView_ = false;
+    // What the session's notices since the last drawing ask of the graph.
+    TRedraw redraw_ = TRedraw::None;
 };
 
 }  // namespace trevalon

@@ -12,6 +12,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/RasterCanvas.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -26,9 +27,7 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-
-QString T(const char* s) { return QString::fromUtf8(s); }
-
+using text::T;
 }  // namespace
 
 TOpen::TOpen(TWindows& windows) : w_(windows)
@@ -141,7 +140,7 @@ void TOpen::BuildControls(QWidget* client)
     Button7 = Place<QPushButton>(client, 646, 3, 75, 25, T(text::kInterpolate));
     Button7->setEnabled(false);
     Panel1 = Place<TPanel>(client, 16, 40, 233, 375);
-    MyGraph1 = new TMyGraph(client);
+    MyGraph1 = new TMyGraph(GraphSupport(), client);
     MyGraph1->move(264, 32);
     MyGraph1->SetSize(457, 457);
     MyGraph1->WidthX = 400;
@@ -170,6 +169,8 @@ void TOpen::BuildControls(QWidget* client)
     QPalette lime = Label19->palette();
     lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
     Label19->setPalette(lime);
+    ReadNote = PlaceLabel(client, 12, 493, "");
+    ReadNote->setFont(PixelFont(kPGothic, 12, false));
     BuildPanel();
 
     Bind(Button1, &QPushButton::clicked, this, &TOpen::LoadRecord);

@@ -1,5 +1,6 @@
 #include "UOpen.h"
 
+#include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
 #include "editor/UDatalist.h"
 #include "examine/Picking.h"
@@ -15,19 +16,16 @@
 
 namespace trevalon {
 
-// The main window's texts of point picking.
 namespace {
-namespace text {
-const char* const kPickNeedsChannel = "クリック点のデータを表示するには，チャンネルを指定しなければなりません";
-const char* const kPickCaption = "チャンネル指定エラー";
-}  // namespace text
+namespace text = open_text;
+using text::T;
 }  // namespace
 
 void TOpen::MyGraph1MouseDown(int x, int y)
 {
     const TStepWindow& sw = StepWindow;
     if (sw.firstChannel != sw.lastChannel) {
-        Dialogs().Warning(this, QString::fromUtf8(text::kPickNeedsChannel), QString::fromUtf8(text::kPickCaption));
+        Dialogs().Warning(this, T(text::kPickNeedsChannel), T(text::kPickCaption));
         return;
     }
     const int h = sw.lastChannel;

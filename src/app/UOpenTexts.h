@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the main window, in one place.
 
+#include <QString>
+
 namespace trevalon::open_text {
 
 inline constexpr char kCaption[] = "計測データ修正　TREVALON Ver5";
@@ -59,8 +61,22 @@ inline constexpr char kData[] = "データ";
 inline constexpr char kLoading[] = "データファイルを読み込んでいます…";
 inline constexpr char kDrawing[] = "グラフを描いています…";
 inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
+// What the reader did beside taking the lines, after a load.
+inline constexpr char kReadReport[] = "読み込み時の処理：";
+inline constexpr char kReadJoin[] = "，";
+inline constexpr char kReadLongLines[] = "余分な列を無視 %1 行（%2～）";
+inline constexpr char kReadShortLines[] = "不足する列を補完 %1 行（%2～）";
+inline constexpr char kReadInnerCrs[] = "行中の CR を削除 %1 個（%2～）";
+inline constexpr char kReadAfterEnd[] = "文字コード 26 以降の %1 バイトを無視（%2）";
+inline constexpr char kReadAtData[] = "データ %1";
+inline constexpr char kReadAtHeader[] = "ヘッダ %1 行目";
 inline constexpr char kWindowError[] = "表示範囲エラー";
 inline constexpr char kStepBelowOne[] = "ステップには1以上の整数を指定してください";
 inline constexpr char kFirstBelowOne[] = "表示開始データ番号には1以上の整数を指定してください";
+// Point picking.
+inline constexpr char kPickNeedsChannel[] = "クリック点のデータを表示するには，チャンネルを指定しなければなりません";
+inline constexpr char kPickCaption[] = "チャンネル指定エラー";
+
+inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::open_text

@@ -91,6 +91,36 @@ public:
     // Forgets taken data for good; the handle is spent.
     void DropTakenData(RowStore::Parked id) { rows_.DropParked(id); }
     const RowStore& Store() const { return rows_; }
+
+    // --- The record as loaded: data numbered as they were read (data k was
+    // the file's line k + 4), readable whatever became of them since.
+    // Outside 1..LoadedDataCount() (or the channels) they read empty.
+    int LoadedDataCount() const { return rows_.LoadedRows() > kHeaderRows ? rows_.LoadedRows() - kHeaderRows : 0; }
+    // Loaded data k's line; one read short is built in scratch.
+    std::string_view LoadedDataLine(int k, std::string& scratch) const
+    {
+        return k >= 1 ? rows_.LoadedRow(k + kHeaderRows - 1, scratch) : std::string_view();
+    }
+    std::string_view LoadedValueText(int c, int k) const
+    {
+        return c >= 1 && c <= channels_ && k >= 1 ? rows_.LoadedField(k + kHeaderRows - 1, c - 1) : std::string_view();
+    }
+    // The loaded number of data k, or 0 for data added since.
+    int LoadedDataNumber(int k) const
+    {
+        const int r = k >= 1 ? rows_.LoadedNumber(k + kHeaderRows - 1) : RowStore::kNowhere;
+        return r >= kHeaderRows ? r - kHeaderRows + 1 : 0;
+    }
+    // Where loaded data k is now, or 0 when it is deleted.
+    int DataNumberOfLoaded(int k) const
+    {
+        const int i = k >= 1 ? rows_.IndexOfLoaded(k + kHeaderRows - 1) : -1;
+        return i >= kHeaderRows ? i - kHeaderRows + 1 : 0;
+    }
+    // False while data k holds the bytes it was read with (RowStore::Edited).
+    bool DataEdited(int k) const { return rows_.Edited(k + kHeaderRows - 1); }
+    // The loaded file's SHA-256 (RowStore::LoadedSha256).
+    std::string LoadedSha256() const { return rows_.LoadedSha256(); }
     // Values of channel c at data k, k + 1, … (one text each), written at
     // once: fast for long runs.
     void SetValueTexts(int c, int k, const std::vector<std::string_view>& texts);

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
+#include <utility>
+#include <xxhash.h>
 
 namespace trevalon {
 
@@ -31,9 +33,18 @@ constexpr uint64_t kMaxData = static_cast<uint64_t>(RowStore::kMaxRows) - TMeasu
 const char* const kChanged = "読み込みの途中でファイルが変更されました。書き込みが終わってから読み込み直してください";
 const char* const kNoMemory = "メモリが足りません";
 
-[[noreturn]] void ReadFailure(const std::string& path, const std::string& reason)
+using ErrorKind = RecordError::Kind;
+
+[[noreturn]] void ReadFailure(RecordError::Facts facts) { throw RecordError(std::move(facts)); }
+
+[[noreturn]] void ReadFailure(ErrorKind kind, const std::string& path, uint64_t line = 0, uint64_t count = 0)
 {
-    throw RecordError("'" + path + "' を読み込めません: " + reason);
+    RecordError::Facts facts;
+    facts.kind = kind;
+    facts.path = path;
+    facts.line = line;
+    facts.count = count;
+    ReadFailure(std::move(facts));
 }
 
 // Turns lines into the table's rows, with the field carry-over of short
@@ -48,7 +59,9 @@ public:
     {
         if (len > 0 && p[len - 1] == '\r') --len;
         if (scan.innerCr) {
-            len = static_cast<size_t>(std::remove(p, p + len, '\r') - p);
+            const size_t kept = static_cast<size_t>(std::remove(p, p + len, '\r') - p);
+            report_.innerCrs.Add(lines_ + 1, len - kept);
+            len = kept;
             scan = ScanLine(p, len, limit_);
         }
         ++lines_;
@@ -57,12 +70,13 @@ public:
             return;
         }
         if (lines_ > kMaxData + TMeasureSet::kHeaderRows)
-            ReadFailure(path_, "データが多すぎます（" + std::to_string(kMaxData) + "データまでです）");
+            ReadFailure(ErrorKind::TooManyData, path_, lines_, kMaxData);
         const int channels = set_.ChannelCount();
         size_t kept = len;
         int have = channels;
         if (scan.cut) {
             kept = static_cast<size_t>(scan.cut - p);  // fields beyond the last channel are dropped
+            report_.longLines.Add(lines_);
         } else {
             have = static_cast<int>(scan.commas) + 1;
         }
@@ -71,6 +85,7 @@ public:
             rows_.AppendRef(p, kept);
         } else {
             // Line 3 starts from empty texts, every other line from the one before.
+            report_.shortLines.Add(lines_);
             rows_.AppendShort(p, kept, have, channels, lines_ == 3 ? -1 : rows_.size() - 1);
         }
         if (lines_ == TMeasureSet::kHeaderRows) FillHeaders();
@@ -85,7 +100,11 @@ public:
     // is left of them once CRs are gone.
     void LastLine(char* p, size_t len)
     {
-        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) Line(p, len, ScanLine(p, len, limit_));
+        if (std::any_of(p, p + len, [](char c) { return c != '\r'; })) {
+            Line(p, len, ScanLine(p, len, limit_));
+        } else if (len > 0) {
+            report_.innerCrs.Add(lines_ + 1, len);  // CRs alone after the last line end
+        }
     }
 
     // Refuses a first line that already has more fields than a record may
@@ -97,6 +116,7 @@ public:
 
     uint64_t Lines() const { return lines_; }
     const int* Limit() const { return &limit_; }
+    TReadReport& Report() { return report_; }
 
 private:
     void FirstLine(char* p, size_t len, const LineScan& scan)
@@ -120,14 +140,18 @@ private:
 
     [[noreturn]] void TooManyChannels(uint64_t fields, bool exact) const
     {
-        ReadFailure(path_, "チャンネル数が" + std::to_string(fields) + (exact ? "" : "以上") + "あり、上限の" +
-                               std::to_string(kMaxChannels) + "を超えています");
+        RecordError::Facts facts;
+        facts.kind = ErrorKind::TooManyChannels;
+        facts.path = path_;
+        facts.line = 1;
+        facts.count = fields;
+        facts.atLeast = !exact;
+        ReadFailure(std::move(facts));
     }
 
     void CheckRowLength(size_t len) const
     {
-        if (len > RowStore::kMaxRowBytes)
-            ReadFailure(path_, "行 " + std::to_string(lines_) + " が長すぎます（4 GiB を超えています）");
+        if (len > RowStore::kMaxRowBytes) ReadFailure(ErrorKind::LineTooLong, path_, lines_);
     }
 
     const std::string& path_;
@@ -135,6 +159,7 @@ private:
     RowStore& rows_;
     uint64_t lines_ = 0;
     int limit_ = 0;  // commas that end the fields kept: the channel count
+    TReadReport report_;
 };
 
 bool HasLineEndOrStop(const char* p, size_t len)
@@ -148,7 +173,7 @@ void CheckFitsMemory(const std::string& path, uint64_t size)
     struct sysinfo info {};
     if (::sysinfo(&info) != 0) return;
     const uint64_t memory = (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
-    if (size > memory) ReadFailure(path, std::string(kNoMemory) + "（ファイルがこのコンピュータのメモリより大きいです）");
+    if (size > memory) ReadFailure(ErrorKind::TooBig, path, 0, size);
 }
 
 // The hash of what is read, taken on a thread of its own for a big file, so
@@ -224,15 +249,29 @@ private:
     std::thread worker_;
 };
 
-ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes,
-                    TFileIdentity* identity)
+TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress, size_t blockBytes,
+                     TFileIdentity* identity)
 {
+    const auto system = [&](int err, uint64_t line = 0) {
+        RecordError::Facts facts;
+        facts.kind = ErrorKind::System;
+        facts.path = path;
+        facts.err = err;
+        facts.line = line;
+        ReadFailure(std::move(facts));
+    };
     // Not blocking in open: a named pipe with no writer would hang here.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) ReadFailure(path, SystemReason(errno));
+    if (fd.get() < 0) system(errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, SystemReason(errno));
-    if (!S_ISREG(st.st_mode)) ReadFailure(path, NotRegularReason(st.st_mode));
+    if (::fstat(fd.get(), &st) != 0) system(errno);
+    if (!S_ISREG(st.st_mode)) {
+        RecordError::Facts facts;
+        facts.kind = ErrorKind::NotRegular;
+        facts.path = path;
+        facts.mode = static_cast<unsigned>(st.st_mode);
+        ReadFailure(std::move(facts));
+    }
     const uint64_t total = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     CheckFitsMemory(path, total);
 
@@ -278,7 +317,7 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
         const ssize_t r = ::read(fd.get(), block.get() + filled, want);
         if (r < 0) {
             if (errno == EINTR) continue;
-            ReadFailure(path, SystemReason(errno));
+            system(errno, sink.Lines() + 1);
         }
         if (r == 0) {
             eof = true;
@@ -287,8 +326,8 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
             if (hash) hash->Add(piece, static_cast<size_t>(r));
             filled += static_cast<size_t>(r);
             done += static_cast<uint64_t>(r);
-            if (done > total) ReadFailure(path, kChanged);  // growing while read
-            if (progress && !progress(done, total)) return ReadStatus::Cancelled;
+            if (done > total) ReadFailure(ErrorKind::Changed, path);  // growing while read
+            if (progress && !progress(done, total)) return {ReadStatus::Cancelled, {}};
             if (!HasLineEndOrStop(piece, static_cast<size_t>(r))) {
                 // The line goes on: no need to scan it again before it ends.
                 firstLineCommas += CountCommas(piece, static_cast<size_t>(r));
@@ -302,6 +341,9 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
         lineStart = static_cast<size_t>(rest - base);
         if (stop != base + filled) {  // byte 26: nothing after it is read
             stopped = true;
+            const uint64_t before = done - filled + static_cast<uint64_t>(stop - base);
+            sink.Report().bytesAfterEnd = total - before - 1;
+            sink.Report().endLine = sink.Lines() + 1;
             filled = static_cast<size_t>(stop - base);
             eof = true;
         }
@@ -333,12 +375,12 @@ ReadStatus ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProgr
     }
 
     struct stat after {};
-    if (::fstat(fd.get(), &after) != 0) ReadFailure(path, SystemReason(errno));
-    if (!SameFile(st, after) || (!stopped && done != total)) ReadFailure(path, kChanged);
+    if (::fstat(fd.get(), &after) != 0) system(errno);
+    if (!SameFile(st, after) || (!stopped && done != total)) ReadFailure(ErrorKind::Changed, path);
     if (sink.Lines() < TMeasureSet::kHeaderRows)
-        ReadFailure(path, "ヘッダの4行がそろっていません（" + std::to_string(sink.Lines()) + "行しかありません）");
+        ReadFailure(ErrorKind::MissingHeaders, path, 0, sink.Lines());
     if (identity) *identity = IdentityOf(st, hash->Value());
-    return ReadStatus::Done;
+    return {ReadStatus::Done, sink.Report()};
 }
 
 }  // namespace
@@ -358,14 +400,14 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     return fields;
 }
 
-ReadStatus ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
-                      TFileIdentity* identity)
+TReadResult ReadRecord(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
+                       TFileIdentity* identity)
 {
     return detail::ReadRecordInBlocks(path, fresh, progress, kBlock, identity);
 }
 
-ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
-                                      size_t blockBytes, TFileIdentity* identity)
+TReadResult detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fresh, const ReadProgress& progress,
+                                       size_t blockBytes, TFileIdentity* identity)
 {
     // Every failure leaves here as the reader's own error with its reason.
     try {
@@ -373,10 +415,47 @@ ReadStatus detail::ReadRecordInBlocks(const std::string& path, TMeasureSet& fres
     } catch (const RecordError&) {
         throw;
     } catch (const std::bad_alloc&) {
-        ReadFailure(path, kNoMemory);
+        ReadFailure(ErrorKind::NoMemory, path);
     } catch (const std::exception& e) {
-        ReadFailure(path, std::string("読み込みを続けられません（") + e.what() + "）");
+        RecordError::Facts facts;
+        facts.kind = ErrorKind::Unreadable;
+        facts.path = path;
+        facts.detail = e.what();
+        ReadFailure(std::move(facts));
     }
+}
+
+RecordError::RecordError(Facts facts) : std::runtime_error(RecordErrorText(facts)), facts_(std::move(facts)) {}
+
+RecordError::RecordError(const std::string& worded) : std::runtime_error(worded)
+{
+    facts_.kind = Kind::Worded;
+    facts_.detail = worded;
+}
+
+std::string RecordErrorText(const RecordError::Facts& f)
+{
+    using K = RecordError::Kind;
+    std::string reason;
+    switch (f.kind) {
+    case K::Worded: return f.detail;
+    case K::System: reason = SystemReason(f.err); break;
+    case K::NotRegular: reason = NotRegularReason(static_cast<mode_t>(f.mode)); break;
+    case K::Changed: reason = kChanged; break;
+    case K::TooBig: reason = std::string(kNoMemory) + "（ファイルがこのコンピュータのメモリより大きいです）"; break;
+    case K::NoMemory: reason = kNoMemory; break;
+    case K::TooManyChannels:
+        reason = "チャンネル数が" + std::to_string(f.count) + (f.atLeast ? "以上" : "") + "あり、上限の" +
+                 std::to_string(kMaxChannels) + "を超えています";
+        break;
+    case K::LineTooLong: reason = "行 " + std::to_string(f.line) + " が長すぎます（4 GiB を超えています）"; break;
+    case K::TooManyData: reason = "データが多すぎます（" + std::to_string(f.count) + "データまでです）"; break;
+    case K::MissingHeaders:
+        reason = "ヘッダの4行がそろっていません（" + std::to_string(f.count) + "行しかありません）";
+        break;
+    case K::Unreadable: reason = "読み込みを続けられません（" + f.detail + "）"; break;
+    }
+    return "'" + f.path + "' を読み込めません: " + reason;
 }
 
 }  // namespace trevalon

@@ -12,87 +12,26 @@
 //   into the arena). Rewriting the same values again and again leaves dead
 //   bytes there; the arena is compacted when they outgrow the live ones, so
 //   edits never grow memory for good.
+// - The rows as loaded stay readable by their loaded number whatever is
+//   changed, deleted or brought back: their bytes never leave the blocks,
+//   each row of the table knows which loaded row it is (RowOrigins), and
+//   from the first change on the loaded rows' entries are kept beside the
+//   table's, so a row whose entry is still its loaded one is unchanged.
 
-#include <algorithm>
+#include "Fields.h"
+#include "MemoryBlocks.h"
+#include "RowOrigins.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trevalon {
 
-// Memory from the system, freed on destruction. From 1 MB on it is mapped
-// directly and marked for huge pages (a big record fills it with 512 times
-// fewer page faults) and it grows or shrinks without copying.
-class Bytes {
-public:
-    Bytes() = default;
-    explicit Bytes(size_t size);  // throws std::bad_alloc
-    Bytes(Bytes&& other) noexcept;
-    Bytes& operator=(Bytes&& other) noexcept;
-    Bytes(const Bytes&) = delete;
-    Bytes& operator=(const Bytes&) = delete;
-    ~Bytes() { reset(); }
-
-    char* get() const { return p_; }
-    size_t size() const { return size_; }
-    // Keeps the first min(old, new) bytes. Growing may move them (throws
-    // std::bad_alloc); shrinking never does, and returns whole pages of a
-    // mapped block to the system.
-    void Resize(size_t size);
-    // Gives the whole pages within bytes offset .. offset + len − 1 of a
-    // mapped block back to the system; they read as zeros afterwards.
-    void Release(size_t offset, size_t len);
-    void reset();
-
-private:
-    char* p_ = nullptr;
-    size_t size_ = 0;
-    bool mapped_ = false;
-};
-
-// A growing array of plain values in Bytes: grows without copying once it
-// is large, so growing never needs the old and the new array at once.
-template <typename T>
-class PodArray {
-public:
-    size_t size() const { return n_; }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    void push_back(const T& v)
-    {
-        if (n_ * sizeof(T) == bytes_.size()) bytes_.Resize(std::max<size_t>(16, n_ * 2) * sizeof(T));
-        data()[n_++] = v;
-    }
-    void reserve(size_t n)
-    {
-        if (n * sizeof(T) > bytes_.size()) bytes_.Resize(n * sizeof(T));
-    }
-    void clear()
-    {
-        bytes_.reset();
-        n_ = 0;
-    }
-    size_t HeldBytes() const { return bytes_.size(); }
-
-private:
-    T* data() const { return reinterpret_cast<T*>(bytes_.get()); }
-    Bytes bytes_;
-    size_t n_ = 0;
-};
-
-// Field idx (0-based) of a comma-joined row; empty when the row has fewer.
-std::string_view NthField(std::string_view row, int idx);
-
-// Number of commas in the bytes.
-size_t CountCommas(const char* p, size_t len);
-
-// Position of the idx-th comma (1-based count) in the bytes, or nullptr.
-const char* FindComma(const char* p, size_t len, int idx);
-
-// Comma-joined empty fields: the bytes of a row of n empty fields (n <= 128).
-std::string_view EmptyRow(int fieldCount);
+class TSha256Beside;
 
 class RowStore {
 public:
@@ -100,12 +39,15 @@ public:
     static constexpr uint64_t kMaxRowBytes = UINT32_MAX;
     // Most rows a store holds.
     static constexpr int kMaxRows = INT32_MAX;
+    // The loaded number of a row that was not read (added empty).
+    static constexpr int kNowhere = -1;
 
-    RowStore() = default;
-    RowStore(RowStore&& other) noexcept { *this = std::move(other); }
+    RowStore();
+    RowStore(RowStore&& other) noexcept;
     RowStore& operator=(RowStore&& other) noexcept;
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
+    ~RowStore();
 
     int size() const { return static_cast<int>(n_); }
 
@@ -114,14 +56,17 @@ public:
     std::string_view Row(int i) const { return Row(i, scratch_); }
     // The same, a row made of pieces built in the caller's scratch: threads
     // that each bring their own may read rows at once.
-    std::string_view Row(int i, std::string& scratch) const;
+    std::string_view Row(int i, std::string& scratch) const { return EntryRow(Entries()[i], scratch); }
     // Field idx (0-based) of row i; empty when the row has fewer. The view
     // lives until the row changes.
-    std::string_view Field(int i, int idx) const;
+    std::string_view Field(int i, int idx) const { return EntryField(Entries()[i], idx); }
     // Calls f with the bytes of row i in order, piece by piece (the row is
     // their concatenation), without building the row.
     template <typename F>
-    void ForEachPiece(int i, F&& f) const;
+    void ForEachPiece(int i, F&& f) const
+    {
+        ForEachEntryPiece(Entries()[i], f);
+    }
     // Where row i's bytes start (its first piece): for asking the memory
     // for it ahead of reading.
     const char* RowStart(int i) const
@@ -131,7 +76,9 @@ public:
     }
 
     // --- Filling from a file
-    // Takes ownership of a block of bytes that rows may reference.
+    // Takes ownership of a block of bytes that rows may reference. It stays
+    // whole while the store lives (never released, whatever becomes of the
+    // rows): the loaded rows are read from it.
     void AdoptBlock(Bytes block);
     // Appends a row of fieldCount fields whose bytes stay alive with the
     // store (an adopted block or static storage). Throws std::length_error.
@@ -142,6 +89,38 @@ public:
     void AppendShort(const char* p, size_t len, int have, int fieldCount, int from);
     // Room for n rows without growing the index.
     void Reserve(size_t n);
+
+    // --- The rows as loaded
+    // The rows appended by AppendRef and AppendShort are the loaded rows,
+    // numbered from 0 as they came. Out of range: a loaded row reads empty,
+    // a row of the table has no loaded number and is edited, a loaded row
+    // is in no row of the table.
+    int LoadedRows() const { return static_cast<int>(loadedRows_); }
+    // Loaded row r as it was read; a view into the caller's scratch for a
+    // row made of pieces, else into the blocks (it lives with the store).
+    std::string_view LoadedRow(int r, std::string& scratch) const;
+    std::string_view LoadedField(int r, int idx) const;
+    template <typename F>
+    void ForEachLoadedPiece(int r, F&& f) const
+    {
+        if (r >= 0 && r < LoadedRows()) ForEachEntryPiece(LoadedEntry(r), f);
+    }
+    // Which loaded row row i is, or kNowhere for a row added since.
+    int LoadedNumber(int i) const;
+    // The row of the table that is loaded row r, or -1 (deleted).
+    int IndexOfLoaded(int r) const;
+    // False while row i holds the very bytes it was read with; true once
+    // it was changed (also when changed back to the same texts) and for a
+    // row from nowhere. Known from its entry, without comparing texts.
+    bool Edited(int i) const;
+    // The runs of consecutive loaded rows the table is made of, in order.
+    const std::vector<RowOrigins::Run>& Runs() const { return origins_.Runs(); }
+
+    // The SHA-256 of the loaded file, taken beside the reader (see
+    // Sha256.h) and kept with the bytes it reads, so it goes before they do.
+    void KeepLoadedHash(std::unique_ptr<TSha256Beside> hash);
+    // Waits for it: lowercase hex, or empty when none was kept.
+    std::string LoadedSha256() const;
 
     // --- Changes
     // Replaces field idx of row i. Throws std::invalid_argument for a text
@@ -170,14 +149,16 @@ public:
     // Puts parked rows back at the places they were taken from (the table
     // must be as it was just after they were taken); the handle is spent.
     void Unpark(Parked id);
-    // Forgets parked rows for good; the handle is spent.
+    // Forgets parked rows for good (their loaded bytes stay readable); the
+    // handle is spent.
     void DropParked(Parked id);
     // Rows held under a handle, and the bytes they keep alive besides the
     // file's blocks (their index entries and edited bytes).
     int ParkedRows(Parked id) const;
     size_t ParkedBytes(Parked id) const;
 
-    // Bytes this store holds from the system: blocks, arena, index, pieces.
+    // Bytes this store holds from the system: blocks, arena, index, pieces,
+    // the loaded rows' entries and runs.
     size_t HeldBytes() const;
     // Bytes of the edit arena not used by any row (reclaimed by compaction).
     size_t DeadBytes() const { return dead_; }
@@ -207,10 +188,25 @@ private:
     static uint64_t PlainEntry(const char* p, size_t len);
     uint64_t* Entries() const { return reinterpret_cast<uint64_t*>(index_.get()); }
 
+    // Reading through an entry, the table's or a loaded row's.
+    bool Contiguous(uint64_t e, std::string_view& row) const;
+    std::string_view EntryRow(uint64_t e, std::string& scratch) const;
+    std::string_view EntryField(uint64_t e, int idx) const;
+    template <typename F>
+    void ForEachEntryPiece(uint64_t e, F&& f) const;
+    uint64_t LoadedEntry(int r) const;
+
     void Push(uint64_t e);
+    // Appends a row read from a file.
+    void PushLoaded(uint64_t e);
+    // Before the first change of a table with loaded rows: keeps their
+    // entries. Until then each of them is in the table as it was read.
+    void Fork()
+    {
+        if (!forked_ && loadedRows_ > 0) KeepLoadedEntries();
+    }
+    void KeepLoadedEntries();
     uint32_t NewPiece(const char* p, size_t len, uint32_t next);
-    // Bytes of row i if it is one contiguous run; false for a chain of pieces.
-    bool Contiguous(int i, std::string_view& row) const;
     size_t FieldCount(int i) const;
     // Replaces field idx of row i (read from a file, or already patched) by
     // cutting the row into pieces; false when that would take too many.
@@ -232,6 +228,7 @@ private:
         PodArray<uint64_t> entries;
         std::vector<int> at;  // their indices, ascending; empty for a run
         int first = 0;        // index of the first, for a run
+        RowOrigins::Taken origins;
         bool used = false;
     };
     ParkedSet& Slot(Parked id);
@@ -239,6 +236,16 @@ private:
     Parked NewSlot();
     // Room for n rows in all, ahead of inserting.
     void Grow(size_t n);
+    // Throws std::out_of_range(what) unless rows first .. first + count − 1
+    // lie in the table, or the indices ascend, distinct, inside it.
+    void CheckRun(int first, int count, const char* what) const;
+    void CheckSorted(const std::vector<int>& indices, const char* what) const;
+    // Takes those rows out of the index, handing each entry to taken; the
+    // later rows move up.
+    template <typename Taken>
+    void RemoveRun(int first, int count, Taken taken);
+    template <typename Taken>
+    void RemoveSorted(const std::vector<int>& indices, Taken taken);
 
     Bytes index_;
     size_t n_ = 0;
@@ -252,13 +259,18 @@ private:
     size_t live_ = 0;  // arena bytes used by rows
     size_t dead_ = 0;  // arena bytes no row uses
     std::vector<ParkedSet> parked_;  // parked rows count as live
+    uint32_t loadedRows_ = 0;
+    RowOrigins origins_;
+    PodArray<uint64_t> loaded_;  // the loaded rows' entries, once forked
+    bool forked_ = false;
+    // Reads the blocks: declared after them, so it stops first.
+    std::unique_ptr<TSha256Beside> loadedHash_;
     mutable std::string scratch_;
 };
 
 template <typename F>
-void RowStore::ForEachPiece(int i, F&& f) const
+void RowStore::ForEachEntryPiece(uint64_t e, F&& f) const
 {
-    const uint64_t e = Entries()[i];
     if (LenBits(e) != kChain) {
         f(std::string_view(Ptr(e), LenBits(e)));
         return;

@@ -277,17 +277,17 @@ std::string GroupTitle(const THistoryInfo& info)
 // --- The table ---------------------------------------------------------------------
 
 constexpr TKindInfo kKinds[] = {
-    {EditKind::Typed, 0, "値の入力", TMark::Typed, false, ReplayTyped, TypedWords, RangeTitle},
-    {EditKind::Point, 1, "補間", TMark::Correction, false, ReplayPoint, NoWords, RangeTitle},
-    {EditKind::Rows, 2, "行間補間", TMark::Correction, false, ReplayRows, RowsWords, RangeTitle},
-    {EditKind::Addition, 3, "定数加算", TMark::Correction, false, ReplayAddition, AdditionWords, RangeTitle},
-    {EditKind::Revert, 4, "戻す", TMark::Correction, false, ReplayRevert, NoWords, RangeTitle},
-    {EditKind::DeleteRows, 5, "行削除", TMark::Correction, true, ReplayDeleteRows, NoWords, RangeTitle},
-    {EditKind::RemoveListed, 6, "同一データ削除", TMark::RunRemoval, true, ReplayRemoveListed, RemoveListedWords,
+    {EditKind::Typed, 0, "値の入力", TMark::Typed, false, TRedraw::None, ReplayTyped, TypedWords, RangeTitle},
+    {EditKind::Point, 1, "補間", TMark::Correction, false, TRedraw::Always, ReplayPoint, NoWords, RangeTitle},
+    {EditKind::Rows, 2, "行間補間", TMark::Correction, false, TRedraw::Always, ReplayRows, RowsWords, RangeTitle},
+    {EditKind::Addition, 3, "定数加算", TMark::Correction, false, TRedraw::Always, ReplayAddition, AdditionWords, RangeTitle},
+    {EditKind::Revert, 4, "戻す", TMark::Correction, false, TRedraw::Always, ReplayRevert, NoWords, RangeTitle},
+    {EditKind::DeleteRows, 5, "行削除", TMark::Correction, true, TRedraw::None, ReplayDeleteRows, NoWords, RangeTitle},
+    {EditKind::RemoveListed, 6, "同一データ削除", TMark::RunRemoval, true, TRedraw::None, ReplayRemoveListed, RemoveListedWords,
      RemoveListedTitle},
-    {EditKind::Spikes, 7, "スパイク補間", TMark::Correction, false, ReplaySpikes, SpikesWords, RangeTitle},
-    {EditKind::GapFill, 8, "欠測補間", TMark::Correction, false, ReplayGapFill, GapFillWords, RangeTitle},
-    {EditKind::Group, 9, "一括修正", TMark::Correction, false, ReplayGroup, GroupWords, GroupTitle},
+    {EditKind::Spikes, 7, "スパイク補間", TMark::Correction, false, TRedraw::IfDrawn, ReplaySpikes, SpikesWords, RangeTitle},
+    {EditKind::GapFill, 8, "欠測補間", TMark::Correction, false, TRedraw::IfDrawn, ReplayGapFill, GapFillWords, RangeTitle},
+    {EditKind::Group, 9, "一括修正", TMark::Correction, false, TRedraw::IfDrawn, ReplayGroup, GroupWords, GroupTitle},
 };
 
 constexpr bool InEnumOrder()
@@ -323,6 +323,7 @@ const TKindInfo* KindOfTag(uint8_t tag)
 
 std::string KindName(EditKind kind) { return KindInfo(kind).name; }
 bool MovesRows(EditKind kind) { return KindInfo(kind).movesRows; }
+TRedraw RedrawFor(EditKind kind) { return KindInfo(kind).redraw; }
 TMark MarkFor(EditKind kind) { return KindInfo(kind).mark; }
 
 // --- Encoders ------------------------------------------------------------------------

@@ -36,6 +36,11 @@ enum class TMark {
     Loaded,       // a new record: clean
 };
 
+// How a graph drawn before a change follows it when the change is made:
+// not at all, drawn again when a window is drawn, or the last window drawn
+// again at once (a value correction shows where it was made).
+enum class TRedraw : uint8_t { None, IfDrawn, Always };
+
 // Gaps of a channel by the data around them: data before + 1 .. after − 1
 // are filled.
 struct TGapEnds {
@@ -67,6 +72,7 @@ struct TKindInfo {
     const char* name;  // as the history names it: "行間補間"
     TMark mark;        // how it marks the record when made, undone or redone
     bool movesRows;    // it takes rows out (and undone, puts them back)
+    TRedraw redraw;    // how the graph follows it when made (undone or redone: IfDrawn)
     // Reads the operation's parameters and makes the change again in the
     // session (the reader is past the tag).
     void (*replay)(TEditSession& session, op::Reader& in);
@@ -86,6 +92,7 @@ const TKindInfo* KindOfTag(uint8_t tag);
 // The kind alone: "行間補間".
 std::string KindName(EditKind kind);
 bool MovesRows(EditKind kind);
+TRedraw RedrawFor(EditKind kind);
 // How a change of this kind marks the record (a group: see THistoryEntry).
 TMark MarkFor(EditKind kind);
 

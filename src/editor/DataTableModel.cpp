@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace trevalon {
 
@@ -15,6 +16,54 @@ QString CellDisplay(std::string_view sjis)
 }
 
 DataTableModel::DataTableModel(const TMeasureSet& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
+
+DataTableModel::DataTableModel(TEditSession& session, QObject* parent)
+    : QAbstractTableModel(parent), data_(session.Data()), session_(&session)
+{
+    session.AddListener(this);
+}
+
+DataTableModel::~DataTableModel()
+{
+    if (session_) session_->RemoveListener(this);
+}
+
+void DataTableModel::BeforeChange(const TChange& change)
+{
+    emit aboutToChange(change);
+    const TRowChange& rows = change.rows;
+    begun_ = Begun::None;
+    if (change.cause == TChange::Cause::Loaded || rows.numbers) {
+        beginResetModel();
+        begun_ = Begun::Reset;
+    } else if (rows.kind == TRowChange::Kind::Removed) {
+        beginRemoveRows({}, rows.first - 1, rows.first + rows.count - 2);
+        begun_ = Begun::Remove;
+    } else if (rows.kind == TRowChange::Kind::Inserted) {
+        beginInsertRows({}, rows.first - 1, rows.first + rows.count - 2);
+        begun_ = Begun::Insert;
+    }
+}
+
+void DataTableModel::AfterChange(const TChange& change)
+{
+    switch (std::exchange(begun_, Begun::None)) {
+    case Begun::Reset: endResetModel(); break;
+    case Begun::Remove: endRemoveRows(); break;
+    case Begun::Insert: endInsertRows(); break;
+    case Begun::None: break;
+    }
+    if (change.failed) {
+        // The change was made in part or not at all: the views read the
+        // record anew.
+        beginResetModel();
+        endResetModel();
+    } else if (change.cause != TChange::Cause::Loaded && change.rows.kind == TRowChange::Kind::None &&
+               change.last >= change.first && change.channel >= 1) {
+        ValuesChanged(change.channel, change.first, change.last);
+    }
+    emit changed(change);
+}
 
 int DataTableModel::rowCount(const QModelIndex& parent) const
 {

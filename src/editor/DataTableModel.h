@@ -1,7 +1,12 @@
 #pragma once
 // The data table as a Qt model reading the data set directly: one row per
 // data, one column per channel; the four header lines are the column
-// header, the data number the row header. No cell is copied.
+// header, the data number the row header. No cell is copied. Made over an
+// edit session, the model hears of the record's changes itself and tells
+// its views (a load as a reset, deleted rows as removed, rows put back as
+// inserted, new texts as changed data, a change that failed as a reset).
+
+#include "editor/EditSession.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -11,27 +16,18 @@ namespace trevalon {
 
 class TMeasureSet;
 
-class DataTableModel : public QAbstractTableModel {
+class DataTableModel : public QAbstractTableModel, private IEditListener {
     Q_OBJECT
 public:
     // Decides on a typed value for (channel, data): true when it was stored.
     using Editor = std::function<bool(int channel, int data, const QString& text)>;
 
+    // The data set as it is, told of nothing.
     DataTableModel(const TMeasureSet& data, QObject* parent);
+    // The session's record, following its changes.
+    DataTableModel(TEditSession& session, QObject* parent);
+    ~DataTableModel() override;
     void SetEditor(Editor editor) { editor_ = std::move(editor); }
-
-    // Around changes of the whole record (a load).
-    void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
-    // Around the removal of data first..last: the view drops those rows
-    // and the later ones move up.
-    void BeginRemoveData(int first, int last) { beginRemoveRows({}, first - 1, last - 1); }
-    void EndRemoveData() { endRemoveRows(); }
-    // Around data first..last put back (an undo of a deletion).
-    void BeginInsertData(int first, int last) { beginInsertRows({}, first - 1, last - 1); }
-    void EndInsertData() { endInsertRows(); }
-    // Data first..last of the channel have new texts.
-    void ValuesChanged(int channel, int first, int last);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,9 +36,24 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+signals:
+    // Around each change of the record: before the views are told (their
+    // current cell still where it was), and after they have been.
+    void aboutToChange(const trevalon::TChange& change);
+    void changed(const trevalon::TChange& change);
+
 private:
+    void BeforeChange(const TChange& change) override;
+    void AfterChange(const TChange& change) override;
+    // Data first..last of the channel have new texts.
+    void ValuesChanged(int channel, int first, int last);
+
     const TMeasureSet& data_;
+    TEditSession* session_ = nullptr;
     Editor editor_;
+    // What the views were told at BeforeChange, to end at AfterChange.
+    enum class Begun { None, Reset, Remove, Insert };
+    Begun begun_ = Begun::None;
 };
 
 // The column header drawn as the grid's four fixed rows: one line of the

@@ -6,7 +6,6 @@
 #include "editor/EditorState.h"
 
 #include <QWidget>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,21 +24,6 @@ class DataTableModel;
 class THistoryActions;
 class THistoryWindow;
 class TLabel;
-
-// What the data table window asks of the main window: the graph's paging
-// and redisplay, the identical-run window.
-struct TDataListLinks {
-    std::function<void()> redisplay;  // "表示": the last window drawn again
-    std::function<void()> previous;   // "前表示"
-    std::function<void()> next;       // "次表示"
-    std::function<void()> identical;  // "同一削除"
-    std::function<void()> spikes;     // "スパイク"
-    // After an undo or redo: the graph drawn again when one is shown.
-    std::function<void()> refresh;
-    // "行間補間" interpolated the pick (the clicked-point window's button
-    // goes off).
-    std::function<void()> pointInterpolated;
-};
 
 class TDataList : public QWidget, private IEditListener {
     Q_OBJECT
@@ -81,7 +65,6 @@ public:
     QMenu* EditMenu;
 
     TEditorState State;
-    TDataListLinks Links;
     DataTableModel* Model() const { return model_; }
     TEditSession& Session() const { return session_; }
     THistoryActions& HistoryActions() const { return *historyActions_; }
@@ -116,6 +99,23 @@ public:
     void RedoClick();
     void HistoryClick();
 
+signals:
+    // What the window asks of the main window: "表示" (the last window drawn
+    // again), "前表示", "次表示", "同一削除", "スパイク".
+    void redisplayAsked();
+    void previousAsked();
+    void nextAsked();
+    void identicalAsked();
+    void spikesAsked();
+    // A handler ended that changed the record (a correction, an undo or
+    // redo, a move in the history): the graph shows what the session said
+    // changed, once however many changes it made.
+    void changesMade();
+    // "行間補間" interpolated the pick (the clicked-point window's button
+    // goes off).
+    void pointInterpolated();
+
+public:
     // The common step of every correction: modified flag, status text, exit
     // button of the main window disabled.
     void MarkModified();
@@ -141,9 +141,10 @@ private:
     // Every control's place at the laid-out size.
     std::vector<std::pair<QWidget*, QRect>> laidOut_;
     void BuildMenu();
+    // Around a change the model heard of: the current cell follows it.
+    void BeforeChange();
+    void AfterChange(const TChange& change);
     // The session's notices.
-    void BeforeChange(const TChange& change) override;
-    void AfterChange(const TChange& change) override;
     void Marked(TMark mark) override;
     void PickChanged(TPickEvent event) override;
     void HistoryChanged() override;
@@ -174,9 +175,6 @@ private:
     int changeData_ = 0;
     int changeChannel_ = 0;
     int headerColumn_ = 1;  // the current column when a row number was pressed
-    // What the model was told at BeforeChange, to end at AfterChange.
-    enum class Begun { None, Reset, Remove, Insert };
-    Begun begun_ = Begun::None;
 };
 
 }  // namespace trevalon

@@ -2,6 +2,7 @@
 
 #include "data/MeasureSet.h"
 #include "editor/UDatalist.h"
+#include "examine/UValueTexts.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -11,22 +12,9 @@
 
 namespace trevalon {
 
-// Every text of the clicked-point window.
 namespace {
-namespace text {
-const char* const kCaption = "データ表示";
-const char* const kClickedPoint = "クリックした点は";
-const char* const kChannel = "%1 チャンネル";
-const char* const kFound = "該当するデータは %1 番です";
-const char* const kNotFound = "該当するデータは見つかりません";
-const char* const kInterpolate = "補　間";
-const char* const kInterpolateHint = "データを補間修正する";
-const char* const kClose = "閉じる";
-const char* const kRemoved = "該当するデータは削除されました";
-}  // namespace text
-
-QString T(const char* s) { return QString::fromUtf8(s); }
-
+namespace text = value_text;
+using text::T;
 }  // namespace
 
 TValue::TValue(TEditSession& session, TDataList& list)
@@ -53,14 +41,10 @@ TValue::TValue(TEditSession& session, TDataList& list)
     Bind(Button1, &QPushButton::clicked, this, &TValue::Button1Click);
     session_.AddListener(this);
     // The data table's "行間補間" of the pick switches this button off.
-    list_.Links.pointInterpolated = [this] { Button2->setEnabled(false); };
+    connect(&list_, &TDataList::pointInterpolated, this, [this] { Button2->setEnabled(false); });
 }
 
-TValue::~TValue()
-{
-    session_.RemoveListener(this);
-    list_.Links.pointInterpolated = nullptr;
-}
+TValue::~TValue() { session_.RemoveListener(this); }
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
-// What the chart drawing needs of a drawing surface. The toolkit provides
-// the real one over a QImage; the drawing logic only sees this.
+// What the chart drawing needs of a drawing surface. The rasteriser
+// (graph/Raster) draws every pixel where the mapping puts it, the toolkit's
+// canvas over a QImage adds its texts; a vector canvas (a PDF or SVG page)
+// can take their place, since the drawing logic only sees this.
 
 #include "data/Color.h"
 
@@ -10,7 +12,10 @@
 
 namespace trevalon {
 
-enum class PenStyle { Solid, Dot };
+// Dot: one pixel on, one off, the gaps in the brush colour. Dash: dashes
+// with gaps left as they were (what is under them shows), the pattern going
+// on from line to line of one polyline and starting again at MoveTo.
+enum class PenStyle { Solid, Dot, Dash };
 
 // Pixel coordinates of line ends: far-off data map far outside the picture,
 // and a line towards such a point must keep its direction.
@@ -33,11 +38,15 @@ public:
     virtual TColor PenColor() const = 0;
     virtual void SetPenWidth(int width) = 0;
     virtual int PenWidth() const = 0;
-    // A dotted line leaves its gaps in the brush colour.
     virtual void SetPenStyle(PenStyle style) = 0;
     virtual PenStyle GetPenStyle() const = 0;
     virtual void SetBrushColor(TColor colour) = 0;
     virtual TColor BrushColor() const = 0;
+    // Lines draw only inside [left, right) × [top, bottom), which is what a
+    // zoomed graph keeps its series in; fills, texts and shapes are not
+    // clipped. ClearLineClip lets lines reach everywhere again.
+    virtual void SetLineClip(int left, int top, int right, int bottom) = 0;
+    virtual void ClearLineClip() = 0;
 
     virtual void MoveTo(Coord x, Coord y) = 0;
     // From the pen position to (x, y), which becomes the pen position; the

@@ -93,6 +93,8 @@ public:
     void SkipGraph(ICanvas& canvas, int n, const float* x, const float* y, int type, int size, int skip) const;
 
 private:
+    // value in printf's format (of one double).
+    static std::string Printf(const char* format, double value);
     // The mapping of one axis, with its derived values worked out once.
     struct AxisMap {
         int origin;

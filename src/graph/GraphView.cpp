@@ -1,5 +1,7 @@
 #include "GraphView.h"
 
+#include "graph/NiceSteps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +10,6 @@ namespace trevalon {
 
 namespace {
 
-constexpr double kMantissas[] = {1, 2, 2.5, 5};
 // How far the view may go: a millionth of the automatic span at the
 // closest, a thousand spans at the widest, and within a million spans of it.
 constexpr double kNarrowest = 1e-6;
@@ -26,17 +27,18 @@ AxisScale FittedScale(int divisions, double smallest, double greatest)
         smallest -= half;
         greatest += half;
     }
-    for (double q = 1e-10; std::isfinite(q); q *= 10) {
-        for (double c : kMantissas) {
-            // The step and start as the graph keeps them, in single precision.
-            const auto step = static_cast<float>(c * q);
-            auto start = static_cast<float>(std::floor(smallest / step) * step);
-            if (!std::isfinite(step) || !std::isfinite(start)) continue;
-            // Rounded up past the smallest value, the start would put it below the frame.
-            if (start > smallest) start = std::nextafter(start, -HUGE_VALF);
-            if (start + divisions * static_cast<double>(step) >= greatest) return {start, step};
-        }
-    }
+    AxisScale found{};
+    const bool fits = std::isfinite(FirstNiceStep(1e-10, [&](double c, double q) {
+        // The step and start as the graph keeps them, in single precision.
+        const auto step = static_cast<float>(c * q);
+        auto start = static_cast<float>(std::floor(smallest / step) * step);
+        if (!std::isfinite(step) || !std::isfinite(start)) return false;
+        // Rounded up past the smallest value, the start would put it below the frame.
+        if (start > smallest) start = std::nextafter(start, -HUGE_VALF);
+        found = {start, step};
+        return start + divisions * static_cast<double>(step) >= greatest;
+    }));
+    if (fits) return found;
     return {static_cast<float>(smallest), static_cast<float>((greatest - smallest) / divisions)};
 }
 

@@ -1,7 +1,5 @@
 #include "MyGraph.h"
 
-#include "toolkit/Dialogs.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -27,7 +25,7 @@ bool Dragged(QPoint from, QPoint to)
 
 }  // namespace
 
-TMyGraph::TMyGraph(QWidget* parent) : QWidget(parent)
+TMyGraph::TMyGraph(IGraphSupport& support, QWidget* parent) : QWidget(parent), support_(support)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     SetSize(Width, Height);
@@ -60,17 +58,16 @@ void TMyGraph::SetSize(int width, int height)
     resize(width, height);
 }
 
-RasterCanvas& TMyGraph::Canvas()
+PictureCanvas& TMyGraph::Canvas()
 {
-    if (!canvas_) canvas_ = std::make_unique<RasterCanvas>(Width, Height);
+    if (!canvas_) canvas_ = support_.Picture(Width, Height);
     return *canvas_;
 }
 
-GraphModel::ScaleError TMyGraph::ErrorBox()
+GraphModel::ScaleError TMyGraph::ScaleErrors(bool warning)
 {
-    return [this](const std::string& text, const std::string& caption) {
-        Dialogs().Message(this, QString::fromStdString(text), QString::fromStdString(caption));
-        RequestQuit();
+    return [this, warning](const std::string& text, const std::string& caption) {
+        support_.ScaleError(this, text, caption, warning);
     };
 }
 
@@ -82,31 +79,19 @@ void TMyGraph::Clear(TColor colour)
 
 void TMyGraph::DrawWaku()
 {
-    GraphModel::DrawWaku(Canvas(), ErrorBox());
+    GraphModel::DrawWaku(Canvas(), ScaleErrors(false));
     update();
 }
 
 void TMyGraph::DrawWakuN()
 {
-    GraphModel::DrawWakuN(Canvas(), ErrorBox());
+    GraphModel::DrawWakuN(Canvas(), ScaleErrors(false));
     update();
 }
 
-void TMyGraph::XScaleUnit1(int n, const float* values)
-{
-    GraphModel::XScaleUnit1(n, values, [this](const std::string& text, const std::string& caption) {
-        Dialogs().Warning(this, QString::fromStdString(text), QString::fromStdString(caption));
-        RequestQuit();
-    });
-}
+void TMyGraph::XScaleUnit1(int n, const float* values) { GraphModel::XScaleUnit1(n, values, ScaleErrors(true)); }
 
-void TMyGraph::YScaleUnit1(int n, const float* values)
-{
-    GraphModel::YScaleUnit1(n, values, [this](const std::string& text, const std::string& caption) {
-        Dialogs().Warning(this, QString::fromStdString(text), QString::fromStdString(caption));
-        RequestQuit();
-    });
-}
+void TMyGraph::YScaleUnit1(int n, const float* values) { GraphModel::YScaleUnit1(n, values, ScaleErrors(true)); }
 
 void TMyGraph::DrawGraph(int n, const float* x, const float* y)
 {

@@ -1,10 +1,11 @@
 #pragma once
 // TMyGraph: the picture-backed X-Y chart control. The properties, mapping
-// and drawing logic live in GraphModel; this widget owns the picture, shows
-// it, and reports scale errors through the toolkit's dialogs.
+// and drawing logic live in GraphModel; this widget owns the picture and
+// shows it. The picture and the way a scale error is said come from the
+// layer that has canvases and dialogs (GraphSupport() of the toolkit).
 
 #include "graph/GraphModel.h"
-#include "toolkit/RasterCanvas.h"
+#include "graph/Picture.h"
 
 #include <QPoint>
 #include <QRect>
@@ -18,11 +19,11 @@ namespace trevalon {
 class TMyGraph : public QWidget, public GraphModel {
     Q_OBJECT
 public:
-    explicit TMyGraph(QWidget* parent = nullptr);
+    explicit TMyGraph(IGraphSupport& support, QWidget* parent = nullptr);
 
     // The picture's canvas; the picture is made on first use with the
     // control's size at that moment.
-    RasterCanvas& Canvas();
+    PictureCanvas& Canvas();
     bool HasPicture() const { return canvas_ != nullptr; }
 
     // Sets the control's size (Width, Height).
@@ -46,6 +47,10 @@ public:
 
     using GraphModel::XScaleUnit;
     using GraphModel::YScaleUnit;
+
+    // How the frame (false) and the signed scale selection (true) say a
+    // scale they cannot lay out.
+    ScaleError ScaleErrors(bool warning);
 
     // The text shown while the pointer rests at (x, y); none when empty.
     using Readout = std::function<QString(int x, int y)>;
@@ -71,9 +76,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ScaleError ErrorBox();
     void ShowReadout();
-    std::unique_ptr<RasterCanvas> canvas_;
+    IGraphSupport& support_;
+    std::unique_ptr<PictureCanvas> canvas_;
     // A drag under way: its button, where it began and where it is now.
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPoint dragFrom_, dragTo_;

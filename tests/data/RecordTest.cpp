@@ -177,17 +177,24 @@ TEST(ReadRecord, RefusesWhatItCannotRead)
     TempDir dir;
     std::string wide;
     for (int c = 1; c <= 101; ++c) wide += (c > 1 ? "," : "") + std::to_string(c);
+    // The error's facts (kind, errno, line, count) let a command line tell
+    // them apart; its message names the file and the reason.
+    using Kind = RecordError::Kind;
     const struct {
         const char* name;
         std::string path;
         const char* reason;
+        Kind kind;
+        int err;
+        uint64_t line, count;
     } cases[] = {
-        {"missing", dir.File("none.csv"), "ありません"},
-        {"folder", dir.path(), "フォルダ"},
-        {"empty", dir.Write("e.csv", ""), "4行"},
-        {"one line", dir.Write("1.csv", "1,2\r\n"), "4行"},
-        {"three lines", dir.Write("3.csv", "1\n2\n3\n"), "4行"},
-        {"101 channels", dir.Write("w.csv", wide + "\n" + wide + "\n" + wide + "\n" + wide + "\n"), "100"},
+        {"missing", dir.File("none.csv"), "ありません", Kind::System, ENOENT, 0, 0},
+        {"folder", dir.path(), "フォルダ", Kind::NotRegular, 0, 0, 0},
+        {"empty", dir.Write("e.csv", ""), "4行", Kind::MissingHeaders, 0, 0, 0},
+        {"one line", dir.Write("1.csv", "1,2\r\n"), "4行", Kind::MissingHeaders, 0, 0, 1},
+        {"three lines", dir.Write("3.csv", "1\n2\n3\n"), "4行", Kind::MissingHeaders, 0, 0, 3},
+        {"101 channels", dir.Write("w.csv", wide + "\n" + wide + "\n" + wide + "\n" + wide + "\n"), "100",
+         Kind::TooManyChannels, 0, 1, 101},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +206,12 @@ TEST(ReadRecord, RefusesWhatItCannotRead)
             const std::string what = e.what();
             EXPECT_NE(what.find(c.path), std::string::npos) << what;
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.facts().path, c.path);
+            EXPECT_EQ(e.facts().err, c.err);
+            EXPECT_EQ(e.facts().line, c.line);
+            EXPECT_EQ(e.facts().count, c.count);
+            EXPECT_EQ(what, RecordErrorText(e.facts()));
         }
     }
     // Exactly 100 channels is a record.
@@ -208,6 +221,115 @@ TEST(ReadRecord, RefusesWhatItCannotRead)
                set);
     EXPECT_EQ(set.ChannelCount(), 100);
     EXPECT_EQ(set.DataCount(), 1);
+}
+
+// What a read reports beside the data: a tally is (how often, first line).
+struct ReportCase {
+    const char* name;
+    std::string bytes;
+    TReadReport::Tally longLines, shortLines, innerCrs;
+    uint64_t bytesAfterEnd = 0, endLine = 0;
+};
+
+TEST(ReadRecord, ReportsWhatItDidBesideTheData)
+{
+    const ReportCase cases[] = {
+        {"nothing to say", kHead + "1,2,3\r\n4,5,6\n7,8,9", {}, {}, {}},
+        {"long lines from the first", kHead + "1,2,3,4\r\n4,5,6\r\n7,8,9,\r\n", {2, 5}, {}, {}},
+        {"a long header line", "1,2\nA,B,C\nx,y\nu,v\n", {1, 2}, {}, {}},
+        {"short lines, headers and blank ones", "1,2,3\nA\nx,y,z\nu,v,w\n1,2,3\n\n4\n", {}, {3, 2}, {}},
+        {"CRs inside lines, counted one by one", kHead + "1,2\r,3\r\n4,5,6\r\n7\r\r,8,9\r\n", {}, {}, {3, 5}},
+        {"CR CR LF: the first is inside", kHead + "1,2,3\r\r\n", {}, {}, {1, 5}},
+        {"a last line's CR ends it", kHead + "1,2,3\r", {}, {}, {}},
+        {"CRs alone after the last line", kHead + "1,2,3\n\r\r", {}, {}, {2, 6}},
+        {"byte 26 after a line end", kHead + "1,2,3\r\n\x1a" "4,5,6\r\n", {}, {}, {}, 7, 6},
+        {"byte 26 inside a line", kHead + "1,2,3\x1a,4\r\n", {}, {}, {}, 4, 5},
+        {"byte 26 last", kHead + "1,2,3\r\n\x1a", {}, {}, {}, 0, 6},
+        {"all at once", kHead + "1,2,3,4\r\n5\r,6\r\n7\r\n\x1axyz", {1, 5}, {2, 6}, {1, 6}, 3, 8},
+    };
+    TempDir dir;
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("r.csv", c.bytes);
+        TReadReport want;
+        want.longLines = c.longLines;
+        want.shortLines = c.shortLines;
+        want.innerCrs = c.innerCrs;
+        want.bytesAfterEnd = c.bytesAfterEnd;
+        want.endLine = c.endLine;
+        for (size_t block : {size_t{64} << 20, size_t{1}, size_t{3}, size_t{8}}) {
+            TMeasureSet set;
+            const TReadResult read = detail::ReadRecordInBlocks(path, set, {}, block);
+            EXPECT_EQ(read.report.longLines, want.longLines) << "block " << block;
+            EXPECT_EQ(read.report.shortLines, want.shortLines) << "block " << block;
+            EXPECT_EQ(read.report.innerCrs, want.innerCrs) << "block " << block;
+            EXPECT_EQ(read.report.bytesAfterEnd, want.bytesAfterEnd) << "block " << block;
+            EXPECT_EQ(read.report.endLine, want.endLine) << "block " << block;
+            EXPECT_EQ(read.report.Clean(), want == TReadReport{});
+        }
+    }
+}
+
+// The report by the reading rules written plainly: lines end at LF, the
+// text at byte 26, every CR goes (but one before the LF, or ending the text).
+TReadReport PlainReport(const std::string& bytes)
+{
+    TReadReport report;
+    std::string text = bytes;
+    if (const size_t end = text.find('\x1a'); end != std::string::npos) {
+        report.bytesAfterEnd = text.size() - end - 1;
+        report.endLine = std::count(text.begin(), text.begin() + static_cast<long>(end), '\n') + 1;
+        text.resize(end);
+    }
+    size_t channels = 0;
+    uint64_t line = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t lf = text.find('\n', at);
+        const bool ended = lf != std::string::npos;
+        if (!ended) lf = text.size();
+        std::string l = text.substr(at, lf - at);
+        at = lf + 1;
+        if (!ended && std::count(l.begin(), l.end(), '\r') == static_cast<long>(l.size())) {
+            if (!l.empty()) report.innerCrs.Add(line + 1, l.size());  // no line: CRs alone at the end
+            break;
+        }
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        const size_t crs = static_cast<size_t>(std::count(l.begin(), l.end(), '\r'));
+        ++line;
+        if (crs > 0) report.innerCrs.Add(line, crs);
+        const size_t fields = static_cast<size_t>(std::count(l.begin(), l.end(), ',')) + 1;
+        if (line == 1) {
+            channels = fields;
+        } else if (fields > channels) {
+            report.longLines.Add(line);
+        } else if (fields < channels) {
+            report.shortLines.Add(line);
+        }
+    }
+    return report;
+}
+
+TEST(ReadRecord, ReportAgreesWithThePlainRulesOnAMessyFile)
+{
+    TempDir dir;
+    std::mt19937 rng(11);
+    const std::string alphabet = "0123456789.-,,,,\r";
+    for (int file = 0; file < 20; ++file) {
+        SCOPED_TRACE(file);
+        std::string bytes = "1,2,3,4,5\r\nA,B,C,D,E\r\nx,y\r\nu,v,w,x,y\r\n";
+        for (int line = 0; line < 400; ++line) {
+            const size_t length = rng() % 12 == 0 ? 300 + rng() % 500 : rng() % 40;
+            for (size_t i = 0; i < length; ++i) bytes += alphabet[rng() % alphabet.size()];
+            bytes += rng() % 3 == 0 ? "\n" : "\r\n";
+        }
+        if (file % 2) bytes.insert(bytes.size() - rng() % (bytes.size() / 2), "\x1a");
+        const std::string path = dir.Write("m.csv", bytes);
+        const TReadReport want = PlainReport(bytes);
+        for (size_t block : {size_t{64} << 20, size_t{7}, size_t{100}, size_t{4096}}) {
+            TMeasureSet set;
+            EXPECT_TRUE(detail::ReadRecordInBlocks(path, set, {}, block).report == want) << "block " << block;
+        }
+    }
 }
 
 TEST(ReadRecord, ProgressCanCancel)

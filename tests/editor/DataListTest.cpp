@@ -3,6 +3,8 @@
 #include "data/Numbers.h"
 
 #include "editor/DataTableModel.h"
+#include "editor/HistoryWindow.h"
+#include "graph/MyGraph.h"
 #include "examine/UValue.h"
 #include "toolkit/Controls.h"
 
@@ -768,6 +770,35 @@ TEST_F(CorrectionTest, UndoIsDroppedWhenItsRowsOrChannelMayChange)
         list.Button10Click();
         EXPECT_EQ(Column(2), now);
     }
+}
+
+// The main window's graph shows what a handler changed once, however many
+// changes it made: a move over the whole history redraws as one undo does.
+TEST_F(CorrectionTest, AHandlerRedrawsTheGraphOnceForAllItsChanges)
+{
+    LoadColumn(Counting(10));
+    open.Button3Click();  // a window drawn
+    const auto drawings = [&](const std::function<void()>& handler) {
+        const uint64_t before = open.MyGraph1->Canvas().PenMoves();
+        handler();
+        return open.MyGraph1->Canvas().PenMoves() - before;
+    };
+    const uint64_t once = drawings([&] { list.Button1Click(); });
+    ASSERT_GT(once, 0u);
+    for (int k = 2; k <= 5; ++k) {
+        Pick(2, k);
+        EXPECT_EQ(drawings([&] { list.Button5Click(); }), once);
+    }
+    EXPECT_EQ(drawings([&] { list.UndoClick(); }), once);
+    EXPECT_EQ(drawings([&] { list.HistoryWindow().Choose(0); }), once);  // three entries taken back
+    EXPECT_EQ(Column(2), Counting(10));
+    EXPECT_EQ(drawings([&] { list.HistoryWindow().Choose(4); }), once);
+    // Changes that are not shown on the graph: a deletion, a typed value.
+    list.Edit1->setText("9");
+    list.Edit2->setText("9");
+    dialogs.questionAnswers = {true};
+    EXPECT_EQ(drawings([&] { list.Button3Click(); }), 0u);
+    EXPECT_EQ(drawings([&] { list.Model()->setData(list.Model()->index(0, 0), "7", Qt::EditRole); }), 0u);
 }
 
 TEST_F(CorrectionTest, ConversionErrorLeavesTableAndUndoAsTheyWere)

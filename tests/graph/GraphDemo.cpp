@@ -3,6 +3,7 @@
 #include "graph/MyGraph.h"
 #include "graph/TkBtn.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/RasterCanvas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(dir);
 
     {  // the main window's graph: symmetric scales and three channels
-        TMyGraph g;
+        TMyGraph g{GraphSupport()};
         g.SetSize(457, 457);
         g.WidthX = g.HeightY = 400;
         g.OriginY = 420;
@@ -57,7 +58,7 @@ int main(int argc, char* argv[])
         Save(g, dir, "graph-lines");
     }
     {  // markers of each type, DrawWakuN labels, ticks instead of minor lines
-        TMyGraph g;
+        TMyGraph g{GraphSupport()};
         g.SetSize(420, 320);
         g.SValueX = 0;
         g.VValueX = 2.5f;
@@ -90,7 +91,7 @@ int main(int argc, char* argv[])
         Save(g, dir, "graph-markers");
     }
     {  // logarithmic axes with SkipGraph
-        TMyGraph g;
+        TMyGraph g{GraphSupport()};
         g.SetSize(420, 320);
         g.LinearX = g.LinearY = false;
         g.LeftScale = false;

@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "TempDir.h"
 #include "data/Cores.h"
+#include "toolkit/RasterCanvas.h"
 #include "toolkit/ReferenceLine.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,12 @@
 namespace trevalon {
 namespace {
 
-bool Dark(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kBlack; }
-bool White(const RasterCanvas& c, int x, int y) { return c.Pixel(x, y) == kWhite; }
+bool Dark(const Raster& c, int x, int y) { return c.Pixel(x, y) == kBlack; }
+bool White(const Raster& c, int x, int y) { return c.Pixel(x, y) == kWhite; }
 
 // Columns in [from, to) holding ink (a pixel not white: texts are smoothed)
 // in rows [top, bottom).
-std::vector<int> InkedColumns(const RasterCanvas& c, int from, int to, int top, int bottom)
+std::vector<int> InkedColumns(const PictureCanvas& c, int from, int to, int top, int bottom)
 {
     std::vector<int> cols;
     to = std::min(to, c.Image().width());
@@ -39,8 +40,8 @@ std::vector<int> InkedColumns(const RasterCanvas& c, int from, int to, int top, 
 }
 
 struct Frame : ::testing::Test {
-    TMyGraph graph;  // construction values: gx = gy = 62, origin (35, 270)
-    RasterCanvas& c = graph.Canvas();
+    TMyGraph graph{GraphSupport()};  // construction values: gx = gy = 62, origin (35, 270)
+    PictureCanvas& c = graph.Canvas();
 };
 
 TEST_F(Frame, GridBordersAndDottedMinorLines)
@@ -155,9 +156,9 @@ TEST_F(Frame, LogAxisMinorLinesAtTwoFourSixEight)
 }
 
 struct Series : ::testing::Test {
-    TMyGraph graph;
+    TMyGraph graph{GraphSupport()};
     bool sized = (graph.SetSize(457, 457), true);  // before the picture is made
-    RasterCanvas& c = graph.Canvas();
+    PictureCanvas& c = graph.Canvas();
     void SetUp() override
     {
         graph.WidthX = graph.HeightY = 400;
@@ -418,7 +419,7 @@ TEST_F(Frame, DrawWakuNChoosesMinorCountsFromTheSteps)
 
 TEST(MyGraphExport, CopyPutsThePictureOnTheClipboard)
 {
-    TMyGraph graph;
+    TMyGraph graph{GraphSupport()};
     graph.SetSize(200, 150);
     graph.Clear(RGBColor(0, 0, 255));
     graph.Copy();
@@ -430,7 +431,7 @@ TEST(MyGraphExport, CopyPutsThePictureOnTheClipboard)
 TEST(MyGraphExport, ClearThenSavePngIsAllWhite)
 {
     test::TempDir dir;
-    TMyGraph graph;
+    TMyGraph graph{GraphSupport()};
     graph.SetSize(123, 77);
     graph.Clear(kWhite);
     const QString file = QString::fromStdString(dir.File("g.png"));

@@ -33,6 +33,11 @@ public:
     PenStyle GetPenStyle() const override { return penStyle_; }
     void SetBrushColor(TColor colour) override { brushColour_ = colour; }
     TColor BrushColor() const override { return brushColour_; }
+    void SetLineClip(int left, int top, int right, int bottom) override
+    {
+        ops.push_back("clip " + At({left, top}) + "-" + At({right, bottom}));
+    }
+    void ClearLineClip() override { ops.push_back("unclip"); }
 
     void MoveTo(Coord x, Coord y) override
     {
@@ -64,7 +69,7 @@ public:
 
 private:
     static std::string At(Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-    std::string Pen() const { return " w" + std::to_string(penWidth_) + (penStyle_ == PenStyle::Dot ? " dot" : ""); }
+    std::string Pen() const { return " w" + std::to_string(penWidth_) + (penStyle_ == PenStyle::Dot ? " dot" : penStyle_ == PenStyle::Dash ? " dash" : ""); }
 
     Point pen_{0, 0};
     TColor penColour_ = kBlack;

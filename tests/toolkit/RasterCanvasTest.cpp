@@ -78,12 +78,13 @@ TEST(RasterCanvasLines, RandomPolylinesMatchTheReference)
     }
 }
 
-// A clipped solid line draws the unclipped line's pixels inside the clip
-// and nothing else: short and long steps, ends inside and far out.
+// A clipped line draws the unclipped line's pixels inside the clip and
+// nothing else: short and long steps, ends inside and far out, every pen.
 TEST(RasterCanvasLines, ClipKeepsExactlyThePixelsInside)
 {
     std::mt19937 rng(17);
     for (int round = 0; round < 200; ++round) {
+        const Pen pen = kPens[round % 4];
         const int l = static_cast<int>(rng() % 30), t = static_cast<int>(rng() % 30);
         const int r = l + static_cast<int>(rng() % 40), b = t + static_cast<int>(rng() % 40);
         const Coord reach = round % 3 == 0 ? 5000 : 8;
@@ -96,6 +97,9 @@ TEST(RasterCanvasLines, ClipKeepsExactlyThePixelsInside)
         RasterCanvas whole(64, 64), clipped(64, 64);
         clipped.SetLineClip(l, t, r, b);
         for (RasterCanvas* c : {&whole, &clipped}) {
+            c->SetPenStyle(pen.style);
+            c->SetPenWidth(pen.width);
+            c->SetBrushColor(RGBColor(0, 0, 200));
             c->MoveTo(points[0].x, points[0].y);
             c->PolylineTo(points.data() + 1, static_cast<int>(points.size()) - 1);
         }
@@ -106,6 +110,31 @@ TEST(RasterCanvasLines, ClipKeepsExactlyThePixelsInside)
             }
         EXPECT_EQ(clipped.PenPos().x, whole.PenPos().x);
     }
+}
+
+// A dashed pen: dashes of kDashOn pixels and gaps of kDashOff that leave
+// what is under them, the pattern going on from line to line of one
+// polyline (whatever their direction) and starting again at a move.
+TEST(RasterCanvasLines, DashesGoOnAlongAPolylineAndLeaveTheirGaps)
+{
+    const TColor under = RGBColor(0, 200, 0), pen = RGBColor(200, 0, 0);
+    PixelRaster c(40, 40, ToRgb(under));
+    c.SetPenColor(pen);
+    c.SetBrushColor(kWhite);
+    c.SetPenStyle(PenStyle::Dash);
+    const std::vector<Point> turns{{0, 3}, {0, 9}, {30, 9}};  // down, then right
+    c.MoveTo(0, 0);
+    c.PolylineTo(turns.data(), 3);
+    c.MoveTo(0, 20);
+    c.LineTo(30, 20);
+    constexpr int kPeriod = Raster::kDashOn + Raster::kDashOff;
+    const auto expect = [&](int x, int y, int along) {
+        EXPECT_EQ(c.Pixel(x, y), along % kPeriod < Raster::kDashOn ? pen : under) << x << "," << y;
+    };
+    for (int y = 0; y < 9; ++y) expect(0, y, y);
+    for (int x = 0; x < 30; ++x) expect(x, 9, 9 + x);
+    for (int x = 0; x < 30; ++x) expect(x, 20, x);
+    EXPECT_EQ(c.Pixel(30, 20), under);  // the end pixel is left for the next line
 }
 
 TEST(RasterCanvasLines, ShortStepsMatchTheReference)
