@@ -7,6 +7,7 @@
 #include "data/MeasureSet.h"
 #include "editor/HistoryActions.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
 #include "examine/USpikes.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
@@ -105,6 +106,8 @@ void TOpen::BuildMenu()
         [this] { w_.DataList->HistoryClick(); });
     SpikesItem = N4->addAction(T(text::kMenuSpikes));
     connect(SpikesItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Spikes->Open(); }); });
+    CheckItem = N4->addAction(T(text::kMenuCheck));
+    connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Check->Open(); }); });
     // The graph's view: new beside the step menu's items, so checked alike.
     ViewMenu = menuBar()->addMenu(T(text::kMenuView));
     ZeroCentredItem = ViewMenu->addAction(T(text::kMenuZeroCentred));

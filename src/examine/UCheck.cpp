@@ -16,10 +16,12 @@
 #include "toolkit/Placement.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -68,7 +70,7 @@ TCheck::TCheck(TEditSession& session, TDataList& list, TSimuDel& identical, TSpi
     pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     setPalette(pal);
     resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth * 3 / 4, kClientHeight * 3 / 4);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     BuildControls();
     choices_ = ChosenNow();
     // Results come from the check's threads: each is taken here, on the
@@ -94,33 +96,33 @@ void TCheck::BuildControls()
     Title->setPalette(blue);
     CloseButton = Place<QPushButton>(this, kClientWidth - 83, 8, 75, 25, T(check_text::kClose));
 
-    SpikeBox = Place<QGroupBox>(this, 8, 38, 300, 120, T(check_text::kSpikes));
-    Sensitivity = Place<TRadioGroup>(SpikeBox, 8, 18, 284, 46, T(check_text::kSensitivity), Items(kSensitivityChoices), 5);
+    SpikeBox = Place<QGroupBox>(this, 8, 38, 248, 120, T(check_text::kSpikes));
+    Sensitivity = Place<TRadioGroup>(SpikeBox, 8, 18, 232, 46, T(check_text::kSensitivity), Items(kSensitivityChoices), 5);
     Sensitivity->setToolTip(T(check_text::kSensitivityHint));
     Sensitivity->SetItemIndex(kDefaultSensitivityChoice);
-    HalfWidth = Place<TRadioGroup>(SpikeBox, 8, 66, 284, 46, T(check_text::kHalfWidth), Items(kHalfWidthChoices), 4);
+    HalfWidth = Place<TRadioGroup>(SpikeBox, 8, 66, 232, 46, T(check_text::kHalfWidth), Items(kHalfWidthChoices), 4);
     HalfWidth->setToolTip(T(check_text::kHalfWidthHint));
     HalfWidth->SetItemIndex(kDefaultHalfWidthChoice);
 
-    IdenticalBox = Place<QGroupBox>(this, 316, 38, 340, 120, T(check_text::kIdentical));
-    Tolerance = Place<TRadioGroup>(IdenticalBox, 8, 18, 324, 46, T(check_text::kTolerance), ToleranceItems(), 4);
+    IdenticalBox = Place<QGroupBox>(this, 264, 38, 344, 120, T(check_text::kIdentical));
+    Tolerance = Place<TRadioGroup>(IdenticalBox, 8, 18, 328, 46, T(check_text::kTolerance), ToleranceItems(), 4);
     Tolerance->setToolTip(T(check_text::kToleranceHint));
     Tolerance->SetItemIndex(kDefaultToleranceChoice);
-    MaximumRun = Place<TRadioGroup>(IdenticalBox, 8, 66, 324, 46, T(check_text::kMaximumRun), Items(kMaximumRunChoices), 6);
+    MaximumRun = Place<TRadioGroup>(IdenticalBox, 8, 66, 328, 46, T(check_text::kMaximumRun), Items(kMaximumRunChoices), 6);
     MaximumRun->setToolTip(T(check_text::kMaximumRunHint));
     MaximumRun->SetItemIndex(kDefaultMaximumRunChoice);
 
-    GapBox = Place<QGroupBox>(this, 664, 38, 248, 120, T(check_text::kGaps));
-    LongestGap = Place<TRadioGroup>(GapBox, 8, 18, 232, 70, T(check_text::kLongestGap), Items(kLongestGapChoices), 3);
+    GapBox = Place<QGroupBox>(this, 616, 38, 160, 120, T(check_text::kGaps));
+    LongestGap = Place<TRadioGroup>(GapBox, 8, 18, 144, 70, T(check_text::kLongestGap), Items(kLongestGapChoices), 3);
     LongestGap->setToolTip(T(check_text::kLongestGapHint));
     LongestGap->SetItemIndex(kDefaultLongestGapChoice);
 
-    CheckButton = Place<QPushButton>(this, 924, 50, 90, 25, T(check_text::kCheck));
+    CheckButton = Place<QPushButton>(this, 140, 8, 90, 25, T(check_text::kCheck));
     CheckButton->setToolTip(T(check_text::kCheckHint));
-    Progress = Place<QProgressBar>(this, 924, 88, 164, 18);
+    Progress = Place<QProgressBar>(this, 244, 12, 200, 18);
     Progress->setRange(0, 1000);
     Progress->setTextVisible(false);
-    CancelButton = Place<QPushButton>(this, 924, 114, 90, 25, T(check_text::kCancel));
+    CancelButton = Place<QPushButton>(this, 452, 8, 90, 25, T(check_text::kCancel));
     StatusLabel = PlaceLabel(this, 12, 166, "");
 
     model_ = new TCheckModel(this);
@@ -136,7 +138,7 @@ void TCheck::BuildControls()
     Listing->setWordWrap(false);
     Listing->setTabKeyNavigation(false);
     // Names of 19 bytes and figures of 14 characters whole.
-    const int widths[TCheckModel::ColumnCount] = {82, 58, 132, 64, 76, 92, 92, 92, 92, 64, 76, 48, 48, 60};
+    const int widths[TCheckModel::ColumnCount] = {76, 52, 116, 56, 68, 92, 92, 92, 92, 60, 76, 44, 44, 56};
     for (int i = 0; i < TCheckModel::ColumnCount; ++i) Listing->setColumnWidth(i, widths[i]);
 
     RepairSpikesBox = new QCheckBox(T(check_text::kRepairSpikes), this);
@@ -218,6 +220,11 @@ void TCheck::Open()
 {
     if (model_->Size() != session_.Data().ChannelCount()) Emptied();
     ShowState();
+    // Whole on a smaller screen, however wide it was left.
+    if (const QScreen* screen = list_.screen() ? list_.screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() - (FrameSize(this, size()) - size());
+        resize(std::max(std::min(width(), room.width()), kMinimumWidth), std::max(std::min(height(), room.height()), kMinimumHeight));
+    }
     ShowClear(this, &list_);
 }
 

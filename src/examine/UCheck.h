@@ -86,9 +86,11 @@ public:
     // The settings the controls show.
     TCheckSettings Settings() const;
 
-    // Inside size as laid out, and the smallest.
-    static constexpr int kClientWidth = 1096;
+    // Inside size as laid out, and the smallest (the listing scrolls).
+    static constexpr int kClientWidth = 1048;
     static constexpr int kClientHeight = 560;
+    static constexpr int kMinimumWidth = 784;
+    static constexpr int kMinimumHeight = 400;
 
 signals:
     // From the check's threads; taken on the window's own.

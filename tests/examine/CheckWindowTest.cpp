@@ -4,6 +4,8 @@
 // changes followed.
 #include "ProgramFixture.h"
 
+#include "app/UOpen.h"
+
 #include "examine/CheckGate.h"
 #include "examine/CheckRecords.h"
 #include "examine/ChannelStats.h"
@@ -17,6 +19,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Platform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QProgressBar>
@@ -33,7 +36,7 @@ namespace {
 
 class CheckWindowTest : public ProgramTest {
 protected:
-    TCheck window{program.Session, list, *program.Windows.SimuDel, *program.Windows.Spikes};
+    TCheck& window = *program.Windows.Check;
 
     void LoadGenerated() { Load("g.csv", RecordText(kCheckChannels, kCheckData, CheckText)); }
     void LoadSample()
@@ -82,10 +85,32 @@ protected:
     }
 };
 
+TEST_F(CheckWindowTest, OpensFromBothWindows)
+{
+    EXPECT_EQ(open.CheckItem->text(), "データ点検...");
+    EXPECT_EQ(list.CheckItem->text(), "データ点検...");
+    EXPECT_EQ(list.CheckButton->text(), "点検");
+    open.CheckItem->trigger();  // no record yet: nothing to check
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.CheckButton->isEnabled());
+    EXPECT_EQ(window.StatusLabel->text(), "データファイルが読み込まれていません");
+    window.hide();
+    LoadSimple(3, 20);
+    list.CheckButton->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "データ点検");
+    EXPECT_TRUE(window.CheckButton->isEnabled());
+    EXPECT_EQ(window.Model().Size(), 3);
+    window.CloseButton->click();
+    EXPECT_FALSE(window.isVisible());
+    list.CheckItem->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(CheckWindowTest, RowsShowWhatTheSingleTestsFindAndMarkWhatNeedsAttention)
 {
     LoadSample();
-    EXPECT_EQ(window.windowTitle(), "データ点検");
     CheckAll();
     const TCheckSettings s = window.Settings();
     int attention = 0;
