@@ -39,6 +39,19 @@ TMeasureSet Generated()
     return set;
 }
 
+// count data of three channels: a number, an empty cell, a text.
+TMeasureSet Tiny(int count)
+{
+    TMeasureSet set;
+    set.SetChannelCount(3);
+    set.SetDataCount(count);
+    for (int k = 1; k <= count; ++k) {
+        set.SetValueText(1, k, "1.5");
+        set.SetValueText(3, k, "x");
+    }
+    return set;
+}
+
 TMeasureSet ReadFile(const std::string& path)
 {
     TMeasureSet set;
@@ -135,6 +148,9 @@ TEST(RecordCheck, FindsInEveryChannelWhatTheSingleWindowsFind)
         {"sample record", ReadFile(std::string(TREVALON_SOURCE_DIR) + "/samples/sample-12ch.csv")},
         {"generated channels", Generated()},
         {"short and long lines", ReadFile(dir.Write("ragged.csv", RaggedRecord()))},
+        {"no data", Tiny(0)},
+        {"one datum", Tiny(1)},
+        {"two data", Tiny(2)},
     };
     TCheckSettings defaults;
     TCheckSettings strict;  // the most sensitive, narrowest choices
