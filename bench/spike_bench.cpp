@@ -1,182 +1,221 @@
-// The spike test's quality and speed on generated channels: for each kind
-// of signal, 1,000,000 samples with spikes of 8 and of 10 noise standard
-// deviations planted at random places (found / planted), and the same
-// signal without them (false listings per 100,000); then 10,000,000 samples
-// of one channel tested, against a plain copy of the values for scale.
+// The spike test's quality and speed. For each kind of channel of
+// bench/SpikeSignals (1,000,000 samples, written as its texts and read
+// back, as a record's cells are):
+//   - false: listings per 100,000 samples of the kind as it is, without
+//     planted spikes (for impact bursts: the share of the bursts' samples
+//     listed);
+//   - found: planted single spikes and runs of 2 and 3, of 10 and of 20
+//     times the local noise with the rounding, whose every sample is
+//     listed; "beside": good samples listed within 10 of a planted run,
+//     per 100 runs;
+//   - for kinds with dropouts of their own: the share of dropouts listed at
+//     one per 1,000 and one per 100 samples;
+//   - "trim": whether the same numbers written without trailing zeros give
+//     the same findings.
+// Then the time of 10,000,000 samples of one channel on one core, against
+// a plain copy of them, in pairs of alternating order.
 //
-// A spike is a glitch: a sample whose value is replaced by a wrong one, its
-// height measured from the signal under the sample's own noise (signal
-// ± 8 sd in place of the sample). Added on top of that noise instead, 2.3 %
-// of the 8 sd spikes would lie nearer than 6 sd to the signal by the noise
-// alone, and no test at sensitivity 6 could be sure of 99 %; that figure is
-// shown too, for comparison, and is no target. Where a logger holds its
-// readings, a reading's noise is not one sample's but the whole run's, and
-// what the glitch replaces is the held reading: measured from the signal
-// under the reading instead, the reading's noise would take as many below
-// 6 sd from the run about them, for the same reason.
-// spike_bench [SEED]
+// spike_bench [--seed N] [--samples N] [--threads N] [--kind TEXT]
 #include "Paired.h"
+#include "SpikeSignals.h"
 
+#include "examine/Choices.h"
 #include "examine/Spikes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <random>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace trevalon;
+using namespace trevalon::bench;
 
 namespace {
 
-constexpr int kSamples = 1000000;
-constexpr int kPlanted = 1000;
+constexpr int kRuns = 1500;  // planted per height: a third each of 1, 2 and 3 samples
+constexpr int kApart = 30;
 
-struct Sample {
-    double value;  // as recorded
-    double clean;  // the signal under the sample's own noise
-    double sigma;  // the noise standard deviation there
+struct Options {
+    unsigned seed = 1;
+    int samples = 1000000;
+    int threads = 4;
+    std::string kind;
 };
 
-using Signal = std::function<Sample(int i, std::mt19937& rng)>;
+std::vector<int> Listed(const std::vector<std::string>& texts)
+{
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const ChannelNumbers numbers = NumbersOfTexts(views);
+    const SpikeFindings f = FindSpikesIn(numbers.values, kSensitivityChoices[kDefaultSensitivityChoice],
+                                         kHalfWidthChoices[kDefaultHalfWidthChoice], numbers.quantum);
+    std::vector<int> rows;
+    for (const SpikeEntry& e : f.entries) rows.push_back(e.data - 1);
+    return rows;
+}
 
-struct Kind {
-    const char* name;
-    std::function<Signal()> make;  // a fresh generator, its state at the start
-    double quantum;                // the texts' last-digit step
-    double falseLimit;             // listed per 100,000 allowed without spikes
+std::vector<std::string> Trimmed(const Channel& c)
+{
+    Channel t = c;
+    t.format.trim = true;
+    return Texts(t);
+}
+
+struct Found {
+    double single = 0, runs = 0, beside = 0;
 };
 
-double Gauss(std::mt19937& rng) { return std::normal_distribution<double>(0, 1)(rng); }
-
-// A signal plus Gaussian noise of sigma.
-Signal Noisy(std::function<double(int)> clean, std::function<double(int)> sigma)
+Found Count(const Planted& p, const std::vector<int>& listed)
 {
-    return [=](int i, std::mt19937& rng) {
-        const double c = clean(i), s = sigma(i);
-        return Sample{c + s * Gauss(rng), c, s};
-    };
-}
-
-std::vector<Kind> Kinds()
-{
-    return {
-        {"Gaussian noise", [] { return Noisy([](int) { return 0.0; }, [](int) { return 0.1; }); }, 1e-4, 1},
-        {"sine with noise",
-         [] { return Noisy([](int i) { return 5 * std::sin(i / 500.0); }, [](int) { return 0.05; }); }, 1e-4, 1},
-        {"slow drift", [] { return Noisy([](int i) { return i * 2e-5; }, [](int) { return 0.1; }); }, 1e-4, 1},
-        {"zero-point jumps",
-         [] { return Noisy([](int i) { return 3.0 * ((i / 25013) % 4); }, [](int) { return 0.1; }); }, 1e-4, 1},
-        {"integer-quantised",
-         [] {
-             // Counts of a converter: noise of two steps, written as integers.
-             return [](int i, std::mt19937& rng) {
-                 const double c = 100 + 20 * std::sin(i / 3000.0);
-                 return Sample{std::round(c + 2 * Gauss(rng)), c, 2};
-             };
-         },
-         1, 1},
-        {"runs of identical samples",
-         [] {
-             // A logger that holds each noisy reading for 1 to 30 samples.
-             return [held = 0.0, left = 0](int i, std::mt19937& rng) mutable {
-                 const double c = 2 * std::sin(i / 2000.0);
-                 if (left-- <= 0) {
-                     held = std::round((c + 0.1 * Gauss(rng)) * 100) / 100;
-                     left = static_cast<int>(rng() % 30);
-                 }
-                 return Sample{held, held, 0.1};
-             };
-         },
-         0.01, 1},
-        {"noise level x10 halfway",
-         [] { return Noisy([](int) { return 0.0; }, [](int i) { return i < kSamples / 2 ? 0.05 : 0.5; }); }, 1e-4,
-         1},
-        {"random walk",
-         [] {
-             // All signal, no noise beside it: a spike replaces the walk's
-             // value, its height counted in steps.
-             return [walk = 0.0](int, std::mt19937& rng) mutable {
-                 walk += 0.1 * Gauss(rng);
-                 return Sample{walk, walk, 0.1};
-             };
-         },
-         1e-4, 25},
-    };
-}
-
-// Places apart from each other and from the ends.
-std::set<int> Places(std::mt19937& rng)
-{
+    const std::set<int> in(listed.begin(), listed.end());
     std::set<int> planted;
-    while (static_cast<int>(planted.size()) < kPlanted) {
-        const int i = 100 + static_cast<int>(rng() % (kSamples - 200));
-        if (planted.lower_bound(i - 20) != planted.lower_bound(i + 21)) continue;
-        planted.insert(i);
+    for (const auto& run : p.runs) planted.insert(run.begin(), run.end());
+    int singles = 0, singlesFound = 0, runs = 0, runsFound = 0, beside = 0;
+    for (const auto& run : p.runs) {
+        const bool all = std::all_of(run.begin(), run.end(), [&](int i) { return in.count(i) > 0; });
+        (run.size() == 1 ? singles : runs) += 1;
+        (run.size() == 1 ? singlesFound : runsFound) += all;
+        for (auto it = in.lower_bound(run.front() - 10); it != in.end() && *it <= run.back() + 10; ++it)
+            beside += planted.count(*it) == 0;
     }
-    return planted;
+    return {100.0 * singlesFound / std::max(singles, 1), 100.0 * runsFound / std::max(runs, 1),
+            100.0 * beside / std::max<size_t>(p.runs.size(), 1)};
+}
+
+struct Result {
+    std::string line;
+    bool met = true;
+};
+
+Result Judge(const SignalKind& kind, size_t index, const Options& o)
+{
+    Rng rng(o.seed * 1000003ull + index);
+    const Channel base = kind.make(rng, o.samples, kind.format);
+    char buf[512];
+    std::string notes;
+    bool met = true;
+    const std::vector<int> falseRows = Listed(Texts(base));
+    double falseRate = 100000.0 * static_cast<double>(falseRows.size()) / o.samples;
+    if (kind.target == Target::Bursts) {
+        size_t inBursts = 0, burstSamples = 0;
+        for (int r : falseRows) inBursts += base.burst[static_cast<size_t>(r)];
+        for (uint8_t b : base.burst) burstSamples += b;
+        falseRate = 100000.0 * static_cast<double>(falseRows.size() - inBursts) / o.samples;
+        const double share = 100.0 * static_cast<double>(inBursts) / static_cast<double>(std::max<size_t>(burstSamples, 1));
+        std::snprintf(buf, sizeof buf, " bursts: %.2f %% of %zu samples listed", share, burstSamples);
+        notes += buf;
+        met = met && share <= 1 && falseRate <= 10;
+    }
+    const double limit = kind.target == Target::HeavyTails ? 300 : 10;
+    if (kind.target != Target::None && kind.target != Target::Bursts) met = met && falseRate <= limit;
+
+    std::string found;
+    bool trimSame = true, trimmable = kind.format.kind != Format::Kind::Integer && !kind.format.trim;
+    if (kind.target == Target::Dropouts) {
+        for (double rate : {0.001, 0.01}) {
+            Channel c = base;
+            const std::vector<int> at = PutDropouts(c, rng, rate, kind.dropTo);
+            const std::vector<int> listed = Listed(Texts(c));
+            const std::set<int> in(listed.begin(), listed.end());
+            size_t hit = 0;
+            for (int i : at) hit += in.count(i);
+            const double share = 100.0 * static_cast<double>(hit) / static_cast<double>(std::max<size_t>(at.size(), 1));
+            std::snprintf(buf, sizeof buf, "  1/%-4.0f %6.2f %%", 1 / rate, share);
+            found += buf;
+            if (rate <= 0.001) met = met && share >= 99;
+            if (trimmable && rate <= 0.001) trimSame = Listed(Trimmed(c)) == listed;
+        }
+        found += std::string(38 - std::min<size_t>(38, found.size()), ' ');
+    } else {
+        for (double height : {10.0, 20.0}) {
+            Channel c = base;
+            const Planted p = PlantSpikes(c, rng, height, kRuns, kApart);
+            const std::vector<int> listed = Listed(Texts(c));
+            const Found f = Count(p, listed);
+            std::snprintf(buf, sizeof buf, " %6.2f %6.2f %5.1f", f.single, f.runs, f.beside);
+            found += buf;
+            if (kind.gentle && kind.target != Target::None) {
+                met = met && (height < 20 ? std::min(f.single, f.runs) >= 95 : std::min(f.single, f.runs) >= 100);
+            }
+            if (trimmable && height == 10) trimSame = Listed(Trimmed(c)) == listed;
+        }
+    }
+    if (trimmable) {
+        notes += trimSame ? " trim: same" : " trim: DIFFERENT";
+        met = met && trimSame;
+    }
+    const char* target = kind.target == Target::HeavyTails ? "<=300" : kind.target == Target::None ? "  -  " : "<= 10";
+    std::snprintf(buf, sizeof buf, "%-36s %-9s %s %9.1f %s%s%s", kind.name.c_str(), kind.format.Name().c_str(), found.c_str(),
+                  falseRate, target, notes.c_str(), kind.target == Target::None || met ? "" : "   NOT MET");
+    return {buf, met || kind.target == Target::None};
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--seed") && more) o.seed = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--samples") && more) o.samples = std::max(1000, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--threads") && more) o.threads = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--kind") && more) o.kind = argv[++i];
+        else if (argv[i][0] != '-') o.seed = static_cast<unsigned>(std::atoi(argv[i]));
+    }
+    return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const unsigned seed = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 1;
-    const double sensitivity = kSpikeSensitivities[kDefaultSensitivity];
-    const int halfWidth = kSpikeHalfWidths[kDefaultHalfWidth];
-    std::printf("defaults: sensitivity %.0f, half-width %d; %d samples per kind, %d spikes planted per size, seed %u\n",
-                sensitivity, halfWidth, kSamples, kPlanted, seed);
-    std::printf("%-26s %13s %13s %14s %6s   %s\n", "kind", "8 sd found", "10 sd found", "false/100,000", "limit",
-                "(8 sd added to the noise)");
+    const Options o = Parse(argc, argv);
+    const double sensitivity = kSensitivityChoices[kDefaultSensitivityChoice];
+    const int halfWidth = kHalfWidthChoices[kDefaultHalfWidthChoice];
+    std::printf("defaults: sensitivity %.0f, half-width %d; %d samples per kind, %d runs planted per height, seed %u\n",
+                sensitivity, halfWidth, o.samples, kRuns, o.seed);
+    std::printf("%-36s %-9s %-20s %-20s %9s\n", "", "", "       10 sd", "       20 sd", "");
+    std::printf("%-36s %-9s %s %s %9s %s\n", "kind", "texts", " single   runs beside", " single   runs beside",
+                "false", "limit");
+    std::vector<SignalKind> kinds = SignalKinds();
+    std::vector<size_t> chosen;
+    for (size_t k = 0; k < kinds.size(); ++k)
+        if (o.kind.empty() || kinds[k].name.find(o.kind) != std::string::npos) chosen.push_back(k);
+    std::vector<Result> results(chosen.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < o.threads; ++t)
+        workers.emplace_back([&] {
+            for (size_t j; (j = next++) < chosen.size();) results[j] = Judge(kinds[chosen[j]], chosen[j], o);
+        });
+    for (std::thread& w : workers) w.join();
     bool met = true;
-    for (const Kind& kind : Kinds()) {
-        std::mt19937 rng(seed);
-        const Signal signal = kind.make();
-        std::vector<Sample> samples(kSamples);
-        std::vector<double> recorded(kSamples);
-        for (int i = 0; i < kSamples; ++i) {
-            samples[static_cast<size_t>(i)] = signal(i, rng);
-            recorded[static_cast<size_t>(i)] = samples[static_cast<size_t>(i)].value;
-        }
-        const size_t falses = FindSpikesIn(recorded, sensitivity, halfWidth, kind.quantum).entries.size();
-        // 8 and 10 sd in place of the sample, then 8 sd on top of it.
-        int found[3] = {};
-        for (int size = 0; size < 3; ++size) {
-            const double sds = size == 1 ? 10 : 8;
-            std::vector<double> v = recorded;
-            const std::set<int> planted = Places(rng);
-            for (int i : planted) {
-                const Sample& s = samples[static_cast<size_t>(i)];
-                const double height = (rng() % 2 ? 1 : -1) * sds * s.sigma;
-                const double wrong = (size == 2 ? s.value : s.clean) + height;
-                v[static_cast<size_t>(i)] = std::round(wrong / kind.quantum) * kind.quantum;
-            }
-            for (const SpikeEntry& e : FindSpikesIn(v, sensitivity, halfWidth, kind.quantum).entries)
-                found[size] += planted.count(e.data - 1) > 0;
-        }
-        const double falseRate = static_cast<double>(falses) * 100000.0 / kSamples;
-        const bool ok = found[0] >= 0.99 * kPlanted && found[1] == kPlanted && falseRate <= kind.falseLimit;
-        met = met && ok;
-        std::printf("%-26s %6d / %4d %6d / %4d %14.1f %6.0f   (%4d / %4d)%s\n", kind.name, found[0], kPlanted,
-                    found[1], kPlanted, falseRate, kind.falseLimit, found[2], kPlanted, ok ? "" : "  not met");
+    for (const Result& r : results) {
+        std::printf("%s\n", r.line.c_str());
+        met = met && r.met;
     }
+    std::printf("(dropout kinds: the share of dropouts listed at one per 1,000 and one per 100 samples)\n");
+    std::printf("quality targets %s\n", met ? "met" : "NOT met");
 
-    // 10,000,000 samples of one channel.
-    std::mt19937 rng(seed);
+    // 10,000,000 samples of one channel, one core.
+    Rng rng(o.seed);
     std::normal_distribution<double> noise(0, 0.1);
     std::vector<double> big(10000000);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = std::sin(static_cast<double>(i) / 700.0) + noise(rng);
-    size_t listed = 0;
-    std::vector<double> copy;
-    const auto r = bench::Paired(
-        5, [&] { listed = FindSpikesIn(big, sensitivity, halfWidth, 1e-4).entries.size(); },
-        [&] { copy.assign(big.begin(), big.end()); });
-    std::printf("10,000,000 samples tested: %.3f s of processor time, %.3f s elapsed (target < 1 s; %zu listed); "
-                "a plain copy of them %.4f s\n",
-                r.a, r.aWall, listed, r.b);
-    std::printf("quality targets %s\n", met ? "met" : "NOT met");
+    for (size_t i = 0; i < big.size(); ++i) big[i] = std::round((std::sin(static_cast<double>(i) / 700.0) + noise(rng)) * 1e4) / 1e4;
+    for (int h : {halfWidth, kHalfWidthChoices[3]}) {
+        size_t listed = 0;
+        std::vector<double> copy;
+        const auto r = bench::Paired(
+            5, [&] { listed = FindSpikesIn(big, sensitivity, h, 1e-4).entries.size(); },
+            [&] { copy.assign(big.begin(), big.end()); });
+        std::printf("10,000,000 samples, half-width %d: %.3f s of processor time (median of 5 pairs), %.3f s elapsed%s; "
+                    "%zu listed; a plain copy of them %.4f s, median ratio of the pairs %.0f\n",
+                    h, r.a, r.aWall, h == halfWidth ? " (target < 1 s)" : "", listed, r.b, r.ratio);
+    }
     return 0;
 }

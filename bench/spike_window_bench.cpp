@@ -1,7 +1,7 @@
-// The spike window's listing: showing 100,000 entries (the model filled,
-// the view laid out, scrolled to its end and painted offscreen) against
-// showing one, in pairs whose order alternates; medians of processor and
-// elapsed time, and of the pairs' ratios.
+// The spike window's listing: showing 100,000 entries, each with its check
+// box (the model filled, the view laid out, scrolled to its end and painted
+// offscreen) against showing one, in pairs whose order alternates; medians
+// of processor and elapsed time, and of the pairs' ratios.
 // spike_window_bench [FILE] (FILE: a record of 4 channels x 1,000,000 data,
 // made when missing).
 #include "Paired.h"
@@ -55,6 +55,7 @@ int main(int argc, char* argv[])
 
     // Every tenth sample of channel 2.
     SpikeFindings many, one;
+    many.values = one.values = n;
     for (int i = 0; i < 100000 && 10 * i + 3 <= n; ++i) many.entries.push_back({10 * i + 3, 1.5, 1.25, 7.5 - i % 15, i + 1});
     one.entries.push_back(many.entries.front());
     auto show = [&](const SpikeFindings& found) {

@@ -24,6 +24,7 @@
 #include "examine/ChannelStats.h"
 #include "examine/Gaps.h"
 #include "examine/IdenticalRuns.h"
+#include "examine/Choices.h"
 #include "examine/Spikes.h"
 #include "recipe/BatchMemory.h"
 
@@ -89,11 +90,11 @@ Figures Measure(const std::string& record, const std::string& output)
         ReadRecord(record, fresh);
         session.TakeRecord(std::move(fresh));
     }
-    session.RemoveListed(FindIdenticalRuns(data, 3, kToleranceFractions[2], 2).DataNumbers());
+    session.RemoveListed(FindIdenticalRuns(data, 3, kToleranceChoices[2].fraction, 2).DataNumbers());
     // The gaps written as the grouped fill will write them: the texts of
     // each filled gap at once (the kept texts of empty cells are empty).
     for (int c = 1; c <= data.ChannelCount(); ++c) {
-        const std::vector<double> values = ChannelNumbers(data, c);
+        const std::vector<double> values = ReadChannelNumbers(data, c).values;
         std::vector<float> line;
         for (const TGap& g : PlanGapFill(values, 3).gaps) {
             if (g.fate != TGapFate::Filled || !GapFillValues(values, g, line)) continue;

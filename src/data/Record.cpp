@@ -59,6 +59,9 @@ public:
     {
         if (len > 0 && p[len - 1] == '\r') --len;
         if (scan.innerCr) {
+            // The bytes are rewritten where they lie: whoever still reads
+            // them (the hash beside the reading) first has them as read.
+            if (beforeRewrite) beforeRewrite();
             const size_t kept = static_cast<size_t>(std::remove(p, p + len, '\r') - p);
             report_.innerCrs.Add(lines_ + 1, len - kept);
             len = kept;
@@ -116,6 +119,7 @@ public:
 
     uint64_t Lines() const { return lines_; }
     const int* Limit() const { return &limit_; }
+    std::function<void()> beforeRewrite;
     TReadReport& Report() { return report_; }
 
 private:
@@ -283,6 +287,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
     // the block goes.
     std::optional<HashBehind> hash;
     if (identity) hash.emplace(total >= (16u << 20));
+    if (hash) sink.beforeRewrite = [&hash] { hash->Settle(); };
     size_t filled = 0;     // bytes of the block read so far
     size_t lineStart = 0;  // where the line not yet ended starts
     uint64_t done = 0;
@@ -372,6 +377,21 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
         if (hash) hash->Settle();
         block.Resize(filled);
         rows.AdoptBlock(std::move(block));
+    }
+    // The identity is of the whole file: the bytes after a byte 26 too.
+    if (hash && stopped) {
+        std::vector<char> rest(kReadPiece);
+        for (;;) {
+            const ssize_t r = ::read(fd.get(), rest.data(), rest.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) system(errno);
+            if (r == 0) break;
+            hash->Add(rest.data(), static_cast<size_t>(r));
+            hash->Settle();
+            done += static_cast<uint64_t>(r);
+            if (done > total) ReadFailure(ErrorKind::Changed, path);
+        }
+        if (done != total) ReadFailure(ErrorKind::Changed, path);
     }
 
     struct stat after {};

@@ -126,6 +126,9 @@ public:
     // Makes data k the grid's current row (the column stays); counts as a
     // click when the row changes.
     void MoveToData(int k);
+    // Makes (data k, channel) the grid's current cell, shown as a jump;
+    // counts as a click when the cell changes.
+    void MoveToCell(int k, int channel);
     // The grid's current cell as (channel, data), 0 when none.
     int CurrentChannel() const;
     int CurrentData() const;

@@ -120,4 +120,12 @@ void TDataList::StringGrid1Click()
     }
 }
 
+void TDataList::MoveToCell(int k, int channel)
+{
+    if (k < 1 || k > data_.DataCount() || channel < 1 || channel > data_.ChannelCount()) return;
+    if (CurrentData() == k && CurrentChannel() == channel) return;
+    PlaceCurrent(k, channel);
+    StringGrid1Click();
+}
+
 }  // namespace trevalon

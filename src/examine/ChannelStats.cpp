@@ -1,7 +1,5 @@
 #include "ChannelStats.h"
 
-#include "data/MeasureSet.h"
-#include "data/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,18 +32,6 @@ struct Moments {
 };
 
 }  // namespace
-
-std::vector<double> ChannelNumbers(const TMeasureSet& data, int c)
-{
-    const int n = std::max(data.DataCount(), 0);
-    std::vector<double> values(static_cast<size_t>(n), kNaN);
-    if (c < 1 || c > data.ChannelCount()) return values;
-    for (int k = 1; k <= n; ++k) {
-        double v = 0;
-        if (TryStrictNumber(data.ValueText(c, k), v)) values[static_cast<size_t>(k - 1)] = v;
-    }
-    return values;
-}
 
 TChannelStats ChannelStatsOf(std::span<const double> values)
 {

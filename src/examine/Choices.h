@@ -8,18 +8,20 @@
 
 namespace trevalon {
 
-// "同一性判定条件": the text shown and the single-precision fraction tested.
+// "同一性判定条件": the text shown, the single-precision fraction tested and
+// its denominator.
 struct TToleranceChoice {
     std::string_view text;
     float fraction;
+    int denominator;
 };
 inline constexpr TToleranceChoice kToleranceChoices[] = {
-    {"1/200", 0.005f}, {"1/500", 0.002f}, {"1/1000", 0.001f}, {"1/2000", 0.0005f}};
-inline constexpr int kDefaultToleranceChoice = 1;  // "1/500", as the identical-run window starts
+    {"1/200", 0.005f, 200}, {"1/500", 0.002f, 500}, {"1/1000", 0.001f, 1000}, {"1/2000", 0.0005f, 2000}};
+inline constexpr int kDefaultToleranceChoice = 1;
 
 // "最大連続数": identical followers of a run that stay.
 inline constexpr int kMaximumRunChoices[] = {0, 1, 2, 5, 10, 20};
-inline constexpr int kDefaultMaximumRunChoice = 0;  // "0"
+inline constexpr int kDefaultMaximumRunChoice = 0;
 
 // Spike sensitivity (robust standard deviations) and reference half-width
 // (samples on each side).

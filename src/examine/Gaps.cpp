@@ -1,6 +1,6 @@
 #include "Gaps.h"
 
-#include "examine/ChannelStats.h"
+#include "examine/Spikes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,7 @@ TGapPlan PlanGapFill(std::span<const double> values, int longest)
 
 TGapPlan PlanGapFill(const TMeasureSet& data, int c, int longest)
 {
-    return PlanGapFill(ChannelNumbers(data, c), longest);
+    return PlanGapFill(ReadChannelNumbers(data, c).values, longest);
 }
 
 }  // namespace trevalon

@@ -51,12 +51,6 @@ private:
     std::string values_;
 };
 
-// The single-precision tolerance fractions of the four choices "1/200",
-// "1/500", "1/1000", "1/2000", and the maximum runs "0" … "20".
-inline constexpr float kToleranceFractions[] = {0.005f, 0.002f, 0.001f, 0.0005f};
-inline constexpr int kToleranceDenominators[] = {200, 500, 1000, 2000};
-inline constexpr int kMaximumRuns[] = {0, 1, 2, 5, 10, 20};
-
 // The value a text has in the test: its leading number (0 when none) in
 // single precision.
 float JudgedValue(std::string_view text);

@@ -61,14 +61,13 @@ struct ChannelRead {
     int channel;
     std::vector<double> values;  // data k at k − 1: the number, NaN where none
     RunCounter runs;
+    TextSteps steps;             // of the numbers' texts
 };
 
-// The spike test as the spike window runs it on channel c, whose numbers
-// values holds.
-SpikeFindings SpikesOf(const TMeasureSet& data, int c, const std::vector<double>& /*values*/,
-                       const TCheckSettings& s)
+// The spike test as the spike window runs it, on a channel read.
+SpikeFindings SpikesOf(const ChannelRead& read, const TCheckSettings& s)
 {
-    return FindSpikes(data, c, s.sensitivity, s.halfWidth);
+    return FindSpikesIn(read.values, s.sensitivity, s.halfWidth, read.steps.Step());
 }
 
 // Reads the channels of reads (ascending, within 1..C) in one pass over
@@ -107,6 +106,7 @@ bool ReadChannels(const TMeasureSet& data, std::vector<ChannelRead>& reads, cons
             double v = 0;
             if (TryStrictNumber(text, v)) {
                 r.values[static_cast<size_t>(k - 1)] = v;
+                r.steps.Add(text);
                 // A text StrictNumber takes has that number as its leading one.
                 r.runs.Add(static_cast<float>(v));
             } else {
@@ -119,7 +119,7 @@ bool ReadChannels(const TMeasureSet& data, std::vector<ChannelRead>& reads, cons
 }
 
 // The tests of a channel read.
-TChannelCheck TestChannel(const TMeasureSet& data, const ChannelRead& read, const TCheckSettings& settings)
+TChannelCheck TestChannel(const ChannelRead& read, const TCheckSettings& settings)
 {
     TChannelCheck check;
     check.channel = read.channel;
@@ -135,7 +135,7 @@ TChannelCheck TestChannel(const TMeasureSet& data, const ChannelRead& read, cons
             if (g.fate == TGapFate::Filled) check.fills.push_back({g.Before(), g.After()});
         check.filledCells = plan.filledCells;
     }
-    const SpikeFindings spikes = SpikesOf(data, read.channel, read.values, settings);
+    const SpikeFindings spikes = SpikesOf(read, settings);
     check.spikes.reserve(spikes.entries.size());
     for (const SpikeEntry& e : spikes.entries) check.spikes.push_back(e.data);
     return check;
@@ -144,7 +144,7 @@ TChannelCheck TestChannel(const TMeasureSet& data, const ChannelRead& read, cons
 ChannelRead FreshRead(int channel, int n, const TCheckSettings& settings)
 {
     return {channel, std::vector<double>(static_cast<size_t>(std::max(n, 0)), kNaN),
-            RunCounter(settings.tolerance, settings.maximumRun)};
+            RunCounter(settings.tolerance, settings.maximumRun), TextSteps{}};
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ TChannelCheck CheckChannel(const TMeasureSet& data, int c, const TCheckSettings&
         std::atomic<uint64_t> work{0};
         ReadChannels(data, reads, never, work);
     }
-    return TestChannel(data, reads.front(), settings);
+    return TestChannel(reads.front(), settings);
 }
 
 TRecordCheck::TRecordCheck(const TMeasureSet& data, const TCheckSettings& settings, std::vector<int> channels,
@@ -257,7 +257,7 @@ void TRecordCheck::Work()
             const bool read = ReadChannels(data_, reads, cancel_, work_);
             for (ChannelRead& r : reads) {
                 if (read && !Cancelled()) {
-                    TChannelCheck check = TestChannel(data_, r, settings_);
+                    TChannelCheck check = TestChannel(r, settings_);
                     work_.fetch_add(kTestUnits * r.values.size(), std::memory_order_relaxed);
                     if (checked_) checked_(std::move(check));
                 }

@@ -1,40 +1,70 @@
 #pragma once
-// Spikes in one channel, in the manner of the Hampel identifier: a sample
-// is listed when it lies further from the median of its neighbourhood than
-// a number of robust standard deviations of the noise around it.
+// Spikes in one channel: values further from the median of their
+// neighbours (carried along their slope) than a number of standard
+// deviations of the noise about them, the noise read from second
+// differences, in which slopes cancel, with the rounding of the texts
+// added (SpikeNoise). A value that carries on the line of the values on one
+// side of it is not listed: the edge of a step, the corner of a triangle.
+//
+// Every function here is pure: it reads only its arguments and keeps
+// nothing between calls, so channels may be tested on several threads at
+// once.
 
+#include <string_view>
 #include <vector>
 
 namespace trevalon {
 
 class TMeasureSet;
 
-// The sensitivity choices "4" … "10" (robust standard deviations) and the
-// reference half-widths "3" … "25" (samples), with their defaults.
-inline constexpr int kSpikeSensitivities[] = {4, 5, 6, 8, 10};
-inline constexpr int kDefaultSensitivity = 2;
-inline constexpr int kSpikeHalfWidths[] = {3, 5, 10, 25};
-inline constexpr int kDefaultHalfWidth = 1;
-
 struct SpikeEntry {
     int data;          // data number of the listed sample
     double value;      // its value
-    double reference;  // the median of the samples within the half-width
-    double deviation;  // (value − reference) in robust standard deviations
-    int run;           // consecutive listed samples share a run number, from 1
+    double reference;  // what the h values on either side tell of it (finite)
+    double deviation;  // (value − reference) in standard deviations of the noise there
+    int run;           // listed samples with no value between them share a run number, from 1
 };
 
 struct SpikeFindings {
     std::vector<SpikeEntry> entries;  // in data-number order
+    int values = 0;                   // the values judged
     int notNumbers = 0;               // empty cells and texts that are not numbers
 };
 
-// The test over plain values, sample i being data i + 1; NaN marks a cell
-// that takes no part. quantum is the step of the texts' last digit (0 when
-// unknown): the grid the values lie on, which the noise is read through.
+// The numbers of one channel: NaN for a cell that is not a finite number.
+struct ChannelNumbers {
+    std::vector<double> values;  // value k − 1 is data k's
+    double quantum = 0;          // the step of the texts' last digit, 0 when they tell none
+};
+
+// The step of a number text's last significant digit: trailing zeros of
+// the fraction do not count, and the units are the coarsest step, so "5",
+// "5.0" and "5.0000e+00" all tell 1 and "2.50" tells 0.1. 0 for a text
+// that tells none (a zero, a step under 1e-300, or not a number).
+double TextStep(std::string_view text);
+
+// The steps of many texts: the channel's is the finest any of them shows.
+class TextSteps {
+public:
+    void Add(std::string_view text);
+    double Step() const;
+
+private:
+    double finest_ = 0;
+};
+
+// The test over plain values, value i being data i + 1; NaN marks a cell
+// that takes no part, and neither the half-width nor the noise's windows
+// count it. quantum: the step of the texts (0 when unknown). halfWidth is
+// bounded to 1 … 64.
 SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum);
 
-// The test over channel c (1..C) of the data set.
+// Texts as numbers (blank, not a number or not finite: NaN), and the step
+// they show.
+ChannelNumbers NumbersOfTexts(const std::vector<std::string_view>& texts);
+
+// Channel c (1..C) of the data set as numbers; the test over it.
+ChannelNumbers ReadChannelNumbers(const TMeasureSet& data, int channel);
 SpikeFindings FindSpikes(const TMeasureSet& data, int channel, double sensitivity, int halfWidth);
 
 }  // namespace trevalon

@@ -3,7 +3,6 @@
 #include "UCheckModel.h"
 #include "UCheckTexts.h"
 #include "data/MeasureSet.h"
-#include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
 #include "examine/CheckRepair.h"
 #include "examine/Choices.h"
@@ -401,10 +400,7 @@ void TCheck::ListingDoubleClick(int row, int column)
 
 void TCheck::MoveTableTo(int channel, int k)
 {
-    // As a click on the cell: the table's boxes follow it.
-    const QModelIndex at = list_.Model()->index(k - 1, channel - 1);
-    list_.StringGrid1->setCurrentIndex(at);
-    list_.StringGrid1->scrollTo(at, QAbstractItemView::PositionAtCenter);
+    list_.MoveToCell(k, channel);
     if (list_.isVisible()) list_.raise();
 }
 

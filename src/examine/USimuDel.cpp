@@ -4,6 +4,7 @@
 #include "editor/DataTableModel.h"
 #include "editor/EditSession.h"
 #include "editor/UDatalist.h"
+#include "examine/Choices.h"
 #include "examine/IdenticalRuns.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
@@ -48,8 +49,6 @@ const char* const kRemainingCount = "残データ数";
 const char* const kDelete = "削　除";
 const char* const kDeleteHint = "同一連続データの削除";
 const char* const kDeleted = "削除しました";
-const QStringList kToleranceItems = {"1/200", "1/500", "1/1000", "1/2000"};
-const QStringList kMaximumRunItems = {"0", "1", "2", "5", "10", "20"};
 }  // namespace text
 
 QString T(const char* s) { return QString::fromUtf8(s); }
@@ -131,12 +130,15 @@ void TSimuDel::BuildControls()
     UpDown1->SetRange(1, 100);
     UpDown1->SetPosition(1);
     Label2 = PlaceLabel(GroupBox1, 10, 52, "");
-    RadioGroup1 = Place<TRadioGroup>(GroupBox1, 8, 74, 192, 64, T(text::kTolerance), text::kToleranceItems, 2);
+    QStringList tolerances, maximumRuns;
+    for (const TToleranceChoice& t : kToleranceChoices) tolerances << QString::fromUtf8(t.text.data(), t.text.size());
+    for (const int m : kMaximumRunChoices) maximumRuns << QString::number(m);
+    RadioGroup1 = Place<TRadioGroup>(GroupBox1, 8, 74, 192, 64, T(text::kTolerance), tolerances, 2);
     RadioGroup1->setToolTip(T(text::kToleranceHint));
-    RadioGroup1->SetItemIndex(1);
-    RadioGroup2 = Place<TRadioGroup>(GroupBox1, 8, 146, 192, 84, T(text::kMaximumRun), text::kMaximumRunItems, 2);
+    RadioGroup1->SetItemIndex(kDefaultToleranceChoice);
+    RadioGroup2 = Place<TRadioGroup>(GroupBox1, 8, 146, 192, 84, T(text::kMaximumRun), maximumRuns, 2);
     RadioGroup2->setToolTip(T(text::kMaximumRunHint));
-    RadioGroup2->SetItemIndex(0);
+    RadioGroup2->SetItemIndex(kDefaultMaximumRunChoice);
     BtnTest = Place<QPushButton>(GroupBox1, 66, 244, 75, 25, T(text::kTest));
     BtnTest->setToolTip(T(text::kTestHint));
 
@@ -226,8 +228,8 @@ void TSimuDel::BtnTestClick()
 {
     Button2->setEnabled(false);
     const int c = UpDown1->Position();
-    const float t = kToleranceFractions[std::clamp(RadioGroup1->ItemIndex(), 0, 3)];
-    const int m = kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)];
+    const float t = kToleranceChoices[std::clamp(RadioGroup1->ItemIndex(), 0, 3)].fraction;
+    const int m = kMaximumRunChoices[std::clamp(RadioGroup2->ItemIndex(), 0, 5)];
     ShowListing(FindIdenticalRuns(session_.Data(), c, t, m));
     const int listed = ListedCount();
     Label9->SetText(QString::number(session_.Data().DataCount() - listed));
@@ -260,8 +262,8 @@ void TSimuDel::AfterChange(const TChange& change)
 void TSimuDel::Button2Click()
 {
     if (ListedCount() == 0) return;
-    const TRunSettings settings{UpDown1->Position(), kToleranceDenominators[std::clamp(RadioGroup1->ItemIndex(), 0, 3)],
-                                kMaximumRuns[std::clamp(RadioGroup2->ItemIndex(), 0, 5)]};
+    const TRunSettings settings{UpDown1->Position(), kToleranceChoices[std::clamp(RadioGroup1->ItemIndex(), 0, 3)].denominator,
+                                kMaximumRunChoices[std::clamp(RadioGroup2->ItemIndex(), 0, 5)]};
     const int n = session_.RemoveListed(listing_->List().DataNumbers(), settings);
     Label9->SetText(QString::number(n));
     Button2->setEnabled(false);

@@ -1,8 +1,10 @@
 #include "USpikes.h"
 
 #include "data/MeasureSet.h"
+#include "data/Numbers.h"
 #include "editor/DataTableModel.h"
 #include "editor/UDatalist.h"
+#include "examine/Choices.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
@@ -13,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +29,9 @@ namespace trevalon {
 // Every text of the spike window.
 namespace {
 // The listing's wider columns (below) widen the window by as much.
-constexpr int kWider = 140;
+constexpr int kWider = 160;
+// A test listing more than this share of the channel's values says so.
+constexpr int kTooManyPerHundred = 1;
 namespace text {
 const char* const kCaption = "スパイク検出";
 const char* const kListingHeading = "スパイクと判定されたデータ";
@@ -42,13 +47,15 @@ const char* const kTestHint = "スパイクのテスト";
 const char* const kDataNumber = "データ番号";
 const char* const kValue = "値";
 const char* const kReference = "参照値";
-const char* const kDeviation = "偏差";
+const char* const kDeviation = "偏差 (σ)";
 const char* const kRunNumber = "連続番号";
 const char* const kCount = "スパイク数";
+const char* const kTooMany = "%1　多すぎます：信号の形を拾っている可能性があります";
 const char* const kNotNumbers = "数値でないデータ %1 個は判定に使っていません";
 const char* const kRepair = "補　間";
 const char* const kRepairHint = "スパイクを前後のデータから補間";
-const char* const kAskRepair = "%1 個のスパイクを補間しますか？";
+const char* const kAskRepair = "%1 個のスパイクを補間します．よろしいですか？";
+const char* const kAskRepairNotAll = "%1 個のスパイクを補間します（端の %2 個は補間できません）．よろしいですか？";
 const char* const kAskCaption = "確認";
 const char* const kAtTheEnds = "最初または最後のデータに接するスパイク %1 個は補間できません．";
 const char* const kDone = "補間しました";
@@ -66,10 +73,14 @@ QString Number(double v, const char* format)
 }  // namespace
 
 // The listing over the findings: rows are made only when shown, so a long
-// listing appears at once. An empty one shows one empty row.
+// listing appears at once; each with a check box, all checked when shown.
+// An empty one shows one empty row.
 class SpikeListModel : public QAbstractTableModel {
 public:
-    SpikeListModel(QObject* parent, const TMeasureSet& data) : QAbstractTableModel(parent), data_(data) {}
+    SpikeListModel(QObject* parent, const TMeasureSet& data, std::function<void()> checksChanged)
+        : QAbstractTableModel(parent), data_(data), checksChanged_(std::move(checksChanged))
+    {
+    }
 
     const SpikeFindings& Findings() const { return findings_; }
     int Channel() const { return channel_; }
@@ -78,31 +89,68 @@ public:
         beginResetModel();
         findings_ = std::move(findings);
         channel_ = channel;
+        checked_.assign(findings_.entries.size(), 1);
+        checkedCount_ = Size();
         endResetModel();
     }
     int Size() const { return static_cast<int>(findings_.entries.size()); }
+    int CheckedCount() const { return checkedCount_; }
+    bool Checked(int row) const { return row >= 0 && row < Size() && checked_[static_cast<size_t>(row)]; }
+    void SetChecked(int row, bool on)
+    {
+        if (row < 0 || row >= Size() || Checked(row) == on) return;
+        checked_[static_cast<size_t>(row)] = on;
+        checkedCount_ += on ? 1 : -1;
+        emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+        checksChanged_();
+    }
+    // The data numbers of the checked rows, in order.
+    std::vector<int> CheckedData() const
+    {
+        std::vector<int> numbers;
+        for (int row = 0; row < Size(); ++row)
+            if (Checked(row)) numbers.push_back(findings_.entries[static_cast<size_t>(row)].data);
+        return numbers;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : std::max(Size(), 1); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.row() < Size() && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (index.row() >= Size()) return {};
+        if (role == Qt::CheckStateRole && index.column() == 0) return Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole) return {};
         const SpikeEntry& e = findings_.entries[static_cast<size_t>(index.row())];
         switch (index.column()) {
         case 0: return QString::number(e.data);
         case 1: return e.data <= data_.DataCount() ? CellDisplay(data_.ValueText(channel_, e.data)) : QString();
-        case 2: return Number(e.reference, "%.4f");
+        // References of ten digits and more in powers of ten, to show whole.
+        case 2: return Number(e.reference, std::abs(e.reference) < 1e9 ? "%.4f" : "%.4e");
         // Far beyond any sensitivity the deviation is told in powers of ten.
         case 3: return Number(e.deviation, std::abs(e.deviation) < 1e5 ? "%+.1f" : "%+.1e");
         default: return QString::number(e.run);
         }
     }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= Size()) return false;
+        SetChecked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
 
 private:
     const TMeasureSet& data_;
+    std::function<void()> checksChanged_;
     SpikeFindings findings_;
+    std::vector<char> checked_;
+    int checkedCount_ = 0;
     int channel_ = 1;
 };
 
@@ -141,22 +189,23 @@ void TSpikes::BuildControls()
     ChannelUpDown->SetPosition(1);
     ChannelName = PlaceLabel(Conditions, 10, 52, "");
     QStringList sensitivities, halfWidths;
-    for (int s : kSpikeSensitivities) sensitivities << QString::number(s);
-    for (int h : kSpikeHalfWidths) halfWidths << QString::number(h);
+    for (int s : kSensitivityChoices) sensitivities << QString::number(s);
+    for (int h : kHalfWidthChoices) halfWidths << QString::number(h);
     Sensitivity = Place<TRadioGroup>(Conditions, 8, 74, 192, 64, T(text::kSensitivity), sensitivities, 3);
     Sensitivity->setToolTip(T(text::kSensitivityHint));
-    Sensitivity->SetItemIndex(kDefaultSensitivity);
+    Sensitivity->SetItemIndex(kDefaultSensitivityChoice);
     HalfWidth = Place<TRadioGroup>(Conditions, 8, 146, 192, 64, T(text::kHalfWidth), halfWidths, 4);
     HalfWidth->setToolTip(T(text::kHalfWidthHint));
-    HalfWidth->SetItemIndex(kDefaultHalfWidth);
+    HalfWidth->SetItemIndex(kDefaultHalfWidthChoice);
     TestButton = Place<QPushButton>(Conditions, 66, 244, 75, 25, T(text::kTest));
     TestButton->setToolTip(T(text::kTestHint));
 
     const int left = 224;
-    // Values and references of 14 characters and deviations of 8 whole.
-    const int widths[] = {70, 92 + 56, 92 + 56, 56 + 28, 58};
+    // A check box and data numbers of 7 digits; values and references of
+    // 14 characters and deviations of 8 whole.
+    const int widths[] = {90, 92 + 56, 92 + 56, 56 + 28, 58};
     const char* const headings[] = {text::kDataNumber, text::kValue, text::kReference, text::kDeviation, text::kRunNumber};
-    model_ = new SpikeListModel(this, session_.Data());
+    model_ = new SpikeListModel(this, session_.Data(), [this] { ChecksChanged(); });
     Listing = Place<QTableView>(this, left, 56, 386 + kWider, 196);
     Listing->setModel(model_);
     int x = left + 4;
@@ -166,6 +215,7 @@ void TSpikes::BuildControls()
         x += widths[i];
     }
     SetUpListing(Listing);
+    Listing->installEventFilter(this);
 
     PlaceLabel(this, 228, 262, T(text::kCount));
     CountLabel = PlaceLabel(this, 240, 282, "0");
@@ -198,6 +248,26 @@ void TSpikes::BuildControls()
 
 int TSpikes::ListedCount() const { return model_->Size(); }
 
+int TSpikes::CheckedCount() const { return model_->CheckedCount(); }
+
+bool TSpikes::Checked(int row) const { return model_->Checked(row); }
+
+void TSpikes::SetChecked(int row, bool checked) { model_->SetChecked(row, checked); }
+
+void TSpikes::ChecksChanged() { RepairButton->setEnabled(CheckedCount() > 0); }
+
+bool TSpikes::eventFilter(QObject* watched, QEvent* event)
+{
+    // Space checks or unchecks the current row, whichever column it is in.
+    if (watched == Listing && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const int row = Listing->currentIndex().row();
+        Guard(this, [&] { SetChecked(row, !Checked(row)); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TSpikes::ShowChannelName()
 {
     const int c = ChannelUpDown->Position();
@@ -225,8 +295,9 @@ void TSpikes::ClearList()
 {
     model_->Show({}, ChannelUpDown->Position());
     CountLabel->SetText("0");
+    CountLabel->setPalette(palette());
     NotNumbersLabel->SetText("");
-    RepairButton->setEnabled(false);
+    ChecksChanged();
 }
 
 void TSpikes::AfterChange(const TChange&)
@@ -244,27 +315,57 @@ void TSpikes::TestClick()
         ClearList();
         return;
     }
-    const double s = kSpikeSensitivities[std::clamp(Sensitivity->ItemIndex(), 0, 4)];
-    const int h = kSpikeHalfWidths[std::clamp(HalfWidth->ItemIndex(), 0, 3)];
+    const double s = kSensitivityChoices[std::clamp(Sensitivity->ItemIndex(), 0, 4)];
+    const int h = kHalfWidthChoices[std::clamp(HalfWidth->ItemIndex(), 0, 3)];
     ShowFindings(FindSpikes(data, c, s, h), c);
 }
 
 void TSpikes::ShowFindings(SpikeFindings found, int channel)
 {
     const int notNumbers = found.notNumbers;
+    const long long values = found.values;
     model_->Show(std::move(found), channel);
-    CountLabel->SetText(QString::number(ListedCount()));
+    // So many that the test has likely taken the signal's shape for spikes.
+    const bool tooMany = 100LL * ListedCount() > kTooManyPerHundred * values;
+    CountLabel->SetText(tooMany ? T(text::kTooMany).arg(ListedCount()) : QString::number(ListedCount()));
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    CountLabel->setPalette(tooMany ? red : palette());
     NotNumbersLabel->SetText(notNumbers > 0 ? T(text::kNotNumbers).arg(notNumbers) : QString());
-    RepairButton->setEnabled(ListedCount() > 0);
+    ChecksChanged();
 }
 
 void TSpikes::RepairClick()
 {
-    const int listed = ListedCount();
-    if (listed == 0) return;
-    if (!Dialogs().Question(this, T(text::kAskRepair).arg(listed), T(text::kAskCaption))) return;
+    if (CheckedCount() == 0) return;
+    // The checked samples in runs of data; a run can be interpolated only
+    // between numbers on both sides.
+    const TMeasureSet& data = session_.Data();
+    const int channel = model_->Channel(), n = data.DataCount();
+    auto number = [&](int k) {
+        double v = 0;
+        return k >= 1 && k <= n && TryStrictNumber(data.ValueText(channel, k), v);
+    };
+    const std::vector<int> checked = model_->CheckedData();
     std::vector<int> numbers;
-    for (const SpikeEntry& e : model_->Findings().entries) numbers.push_back(e.data);
+    int refused = 0;
+    for (size_t i = 0; i < checked.size();) {
+        size_t j = i + 1;
+        while (j < checked.size() && checked[j] == checked[j - 1] + 1) ++j;
+        if (number(checked[i] - 1) && number(checked[j - 1] + 1))
+            numbers.insert(numbers.end(), checked.begin() + static_cast<std::ptrdiff_t>(i), checked.begin() + static_cast<std::ptrdiff_t>(j));
+        else
+            refused += static_cast<int>(j - i);
+        i = j;
+    }
+    if (numbers.empty()) {
+        Dialogs().Message(this, T(text::kAtTheEnds).arg(refused), T(text::kCaption));
+        return;
+    }
+    const int repairs = static_cast<int>(numbers.size());
+    const QString question =
+        refused > 0 ? T(text::kAskRepairNotAll).arg(repairs).arg(refused) : T(text::kAskRepair).arg(repairs);
+    if (!Dialogs().Question(this, question, T(text::kAskCaption))) return;
     TEditSession::SpikeRepair r;
     {
         repairing_ = true;
@@ -272,21 +373,22 @@ void TSpikes::RepairClick()
             bool& flag;
             ~Release() { flag = false; }
         } release{repairing_};
-        r = session_.RepairSpikes(model_->Channel(), numbers);
+        r = session_.RepairSpikes(channel, numbers);
     }
     ClearList();
     if (r.repaired > 0) {
         DoneLabel->show();
         if (redraw) redraw();
     }
-    if (r.refused > 0) Dialogs().Message(this, T(text::kAtTheEnds).arg(r.refused), T(text::kCaption));
 }
 
 void TSpikes::ListingClick()
 {
     const int row = Listing->currentIndex().row();
     if (row < 0 || row >= ListedCount()) return;
-    list_.Edit3->setText(QString::number(model_->Findings().entries[static_cast<size_t>(row)].data));
+    const int k = model_->Findings().entries[static_cast<size_t>(row)].data;
+    list_.MoveToCell(k, model_->Channel());
+    list_.Edit3->setText(QString::number(k));
 }
 
 }  // namespace trevalon

@@ -225,6 +225,7 @@ int main(int argc, char* argv[])
     spikes.ChannelUpDown->SetPosition(2);
     spikes.Sensitivity->SetItemIndex(0);
     spikes.TestClick();
+    spikes.SetChecked(1, false);
     Shot(&spikes, dir + "/spikes.png");
     spikes.hide();
 

@@ -472,5 +472,40 @@ TEST(CellText, RefusesWhatWouldChangeTheFields)
     for (const auto& [text, ok] : cases) EXPECT_EQ(CellTextProblem(text).empty(), ok) << text;
 }
 
+// The identity's hash is of the file's bytes as they are on the disk,
+// whatever the reader does to them in its blocks (inner CRs taken out), and
+// whether it is taken beside the reading (large files) or in turn.
+TEST(ReadRecord, IdentityHashesTheBytesOfTheFile)
+{
+    TempDir dir;
+    const auto hashOf = [](const std::string& bytes) {
+        ContentHash h;
+        h.Add(bytes.data(), bytes.size());
+        return h.Value();
+    };
+    const std::string head = "1,2,3\r\nA,B,C\r\nx,y,z\r\nu,v,w\r\n";
+    std::string big = head;
+    for (int k = 0; big.size() < (24u << 20); ++k)
+        big += std::to_string(k) + ".25,1\r2." + std::to_string(k % 97) + ",3\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"small", head + "1,2,3\r\n"},
+        {"small, inner CRs", head + "1,\r2,3\r\n4,5\r,6\r\n"},
+        {"large, inner CRs on every line", big},
+        {"large, ended by a byte 26", big + "\x1a" + "after,the,end\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("r.csv", c.bytes);
+        TMeasureSet set;
+        TFileIdentity identity;
+        ASSERT_EQ(ReadRecord(path, set, {}, &identity), ReadStatus::Done);
+        EXPECT_EQ(identity.size, c.bytes.size());
+        EXPECT_EQ(identity.contentHash, hashOf(c.bytes));
+    }
+}
+
 }  // namespace
 }  // namespace trevalon

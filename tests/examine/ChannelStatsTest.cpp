@@ -1,4 +1,5 @@
 #include "examine/ChannelStats.h"
+#include "examine/Spikes.h"
 
 #include "data/MeasureSet.h"
 
@@ -101,7 +102,7 @@ TEST(ChannelStats, ReadTheNumbersStrictNumberTakes)
     const std::vector<std::string> texts = {"1", "", " 3 ", "x", "1e400", ".", "-2e0", "\t"};
     set.SetDataCount(static_cast<int>(texts.size()));
     for (int k = 1; k <= set.DataCount(); ++k) set.SetValueText(1, k, texts[static_cast<size_t>(k - 1)]);
-    const std::vector<double> values = ChannelNumbers(set, 1);
+    const std::vector<double> values = ReadChannelNumbers(set, 1).values;
     const std::vector<bool> numbers = {true, false, true, false, false, true, true, false};
     ASSERT_EQ(values.size(), numbers.size());
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(!std::isnan(values[i]), numbers[i]) << texts[i];

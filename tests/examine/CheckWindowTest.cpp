@@ -119,7 +119,7 @@ TEST_F(CheckWindowTest, RowsShowWhatTheSingleTestsFindAndMarkWhatNeedsAttention)
         const int spikes = static_cast<int>(FindSpikes(data, c, s.sensitivity, s.halfWidth).entries.size());
         const int identical = FindIdenticalRuns(data, c, s.tolerance, s.maximumRun).size();
         const TGapPlan gaps = PlanGapFill(data, c, s.longestGap);
-        const TChannelStats stats = ChannelStatsOf(ChannelNumbers(data, c));
+        const TChannelStats stats = ChannelStatsOf(ReadChannelNumbers(data, c).values);
         EXPECT_EQ(Cell(c, TCheckModel::Channel), QString::number(c));
         EXPECT_EQ(Cell(c, TCheckModel::Name), FromSjis(data.Header(c).nameText));
         EXPECT_EQ(Cell(c, TCheckModel::Unit), FromSjis(data.Header(c).unitText));

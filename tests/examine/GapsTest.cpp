@@ -3,6 +3,7 @@
 #include "data/MeasureSet.h"
 #include "editor/Corrections.h"
 #include "examine/ChannelStats.h"
+#include "examine/Spikes.h"
 #include "examine/Choices.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(Gaps, FilledTextsAreThoseOfRangeInterpolation)
             texts.push_back(e[1]);
             texts.push_back("9");
             const TMeasureSet set = Record(texts);
-            const std::vector<double> values = ChannelNumbers(set, 2);
+            const std::vector<double> values = ReadChannelNumbers(set, 2).values;
             const TGapPlan plan = PlanGapFill(values, length);
             ASSERT_EQ(Gaps(plan), (Found{{3, length, F}}));
             std::vector<float> line;

@@ -88,7 +88,7 @@ void ExpectAsTheSingleTests(const TMeasureSet& data, const TChannelCheck& got, c
     EXPECT_EQ(got.spikes, spikes);
     EXPECT_EQ(got.identicalRows, FindIdenticalRuns(data, c, s.tolerance, s.maximumRun).size());
 
-    const std::vector<double> numbers = ChannelNumbers(data, c);
+    const std::vector<double> numbers = ReadChannelNumbers(data, c).values;
     const TChannelStats stats = ChannelStatsOf(numbers);
     EXPECT_EQ(got.stats.numbers, stats.numbers);
     EXPECT_EQ(got.stats.nonNumbers, stats.nonNumbers);

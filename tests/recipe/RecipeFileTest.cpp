@@ -420,21 +420,5 @@ TEST(RecipeFile, WrittenWholeOrNotAtAll)
     }
 }
 
-// The recipe accepts what the windows offer: the same lists.
-TEST(RecipeFile, ChoicesAreTheWindowsChoices)
-{
-    ASSERT_EQ(std::size(kToleranceChoices), std::size(kToleranceFractions));
-    for (size_t i = 0; i < std::size(kToleranceChoices); ++i)
-        EXPECT_EQ(kToleranceChoices[i].fraction, kToleranceFractions[i]);
-    EXPECT_TRUE(std::equal(std::begin(kMaximumRunChoices), std::end(kMaximumRunChoices), std::begin(kMaximumRuns),
-                           std::end(kMaximumRuns)));
-    EXPECT_TRUE(std::equal(std::begin(kSensitivityChoices), std::end(kSensitivityChoices),
-                           std::begin(kSpikeSensitivities), std::end(kSpikeSensitivities)));
-    EXPECT_TRUE(std::equal(std::begin(kHalfWidthChoices), std::end(kHalfWidthChoices), std::begin(kSpikeHalfWidths),
-                           std::end(kSpikeHalfWidths)));
-    EXPECT_EQ(kDefaultSensitivityChoice, kDefaultSensitivity);
-    EXPECT_EQ(kDefaultHalfWidthChoice, kDefaultHalfWidth);
-}
-
 }  // namespace
 }  // namespace trevalon
