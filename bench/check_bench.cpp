@@ -15,8 +15,11 @@
 #include "data/MeasureSet.h"
 #include "data/Record.h"
 #include "editor/EditSession.h"
+#include "examine/ChannelStats.h"
 #include "examine/CheckRepair.h"
+#include "examine/Gaps.h"
 #include "examine/RecordCheck.h"
+#include "examine/Spikes.h"
 
 #include <atomic>
 #include <cstdio>
@@ -154,6 +157,28 @@ void Memory(const TMeasureSet& data, int threads)
                 static_cast<double>(kept) / (1 << 20));
 }
 
+// Where a channel's time goes: the spike test, the figures and the gaps
+// on its numbers, against the whole check on one thread per channel (the
+// rest is the reading and the identical runs). Processor time of this
+// thread, median over channels from across the record.
+void Breakdown(const TMeasureSet& data)
+{
+    std::vector<double> spikes, stats, gaps;
+    for (int c = 1; c <= data.ChannelCount(); c += 11) {
+        const ChannelNumbers numbers = ReadChannelNumbers(data, c);
+        const TCheckSettings s;
+        spikes.push_back(bench::Time([&] { FindSpikesIn(numbers.values, s.sensitivity, s.halfWidth, numbers.quantum); }).cpu);
+        stats.push_back(bench::Time([&] { ChannelStatsOf(numbers.values); }).cpu);
+        gaps.push_back(bench::Time([&] { PlanGapFill(numbers.values, s.longestGap); }).cpu);
+    }
+    const double whole = bench::Time([&] { CheckOn(data, 1); }).cpu / data.ChannelCount();
+    std::printf("a channel's share of the whole check on one thread: %.3f s, of which the spike test %.3f s, the figures "
+                "%.3f s, the gaps %.3f s (the rest: reading the numbers and the identical runs)\n",
+                whole, Median(spikes), Median(stats), Median(gaps));
+    std::printf("  the spike test alone on 2 cores: at least %.2f s for the %d channels\n",
+                Median(spikes) * data.ChannelCount() / 2, data.ChannelCount());
+}
+
 struct Times {
     double make, undo, redo;
 };
@@ -240,6 +265,7 @@ int main(int argc, char* argv[])
                 data.DataCount());
     Memory(data, 2);
     Memory(data, 8);
+    Breakdown(data);
     Speedups(data, pairs);
     Repair(data, pairs);
     return 0;

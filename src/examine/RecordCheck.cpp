@@ -107,7 +107,10 @@ bool ReadChannels(const TMeasureSet& data, std::vector<ChannelRead>& reads, cons
             if (TryStrictNumber(text, v)) {
                 r.values[static_cast<size_t>(k - 1)] = v;
                 r.steps.Add(text);
-                // A text StrictNumber takes has that number as its leading one.
+                // StrictNumber takes no blank text and gives finite numbers
+                // only: the values are those ReadChannelNumbers gives. A
+                // text it takes has that number as its leading one, which
+                // the identical-run test judges.
                 r.runs.Add(static_cast<float>(v));
             } else {
                 r.runs.Add(JudgedValue(text));
@@ -245,6 +248,12 @@ void TRecordCheck::Hold(int channels)
 
 void TRecordCheck::Work()
 {
+    // The arrays of a pass done serve the next: fresh ones would cost the
+    // system's clearing of their pages every time. They go when the
+    // thread ends.
+    std::vector<std::vector<double>> spare;
+    int made = 0;
+    const auto n = static_cast<size_t>(std::max(data_.DataCount(), 0));
     try {
         for (std::vector<int> taken = Take(); !taken.empty(); taken = Take()) {
             if (options_.starting)
@@ -252,8 +261,18 @@ void TRecordCheck::Work()
             if (Cancelled()) break;
             std::vector<ChannelRead> reads;
             reads.reserve(taken.size());
-            for (int c : taken) reads.push_back(FreshRead(c, data_.DataCount(), settings_));
-            Hold(static_cast<int>(reads.size()));
+            for (int c : taken) {
+                std::vector<double> values;
+                if (spare.empty()) {
+                    Hold(1);
+                    ++made;
+                } else {
+                    values = std::move(spare.back());
+                    spare.pop_back();
+                }
+                values.assign(n, kNaN);
+                reads.push_back({c, std::move(values), RunCounter(settings_.tolerance, settings_.maximumRun), TextSteps{}});
+            }
             const bool read = ReadChannels(data_, reads, cancel_, work_);
             for (ChannelRead& r : reads) {
                 if (read && !Cancelled()) {
@@ -261,9 +280,7 @@ void TRecordCheck::Work()
                     work_.fetch_add(kTestUnits * r.values.size(), std::memory_order_relaxed);
                     if (checked_) checked_(std::move(check));
                 }
-                // Released as soon as it is done with.
-                std::vector<double>().swap(r.values);
-                held_.fetch_sub(1, std::memory_order_relaxed);
+                spare.push_back(std::move(r.values));
             }
         }
     } catch (...) {
@@ -271,6 +288,8 @@ void TRecordCheck::Work()
         if (!error_) error_ = std::current_exception();
         cancel_.store(true, std::memory_order_relaxed);
     }
+    spare.clear();
+    held_.fetch_sub(made, std::memory_order_relaxed);
     Ended(1);
 }
 

@@ -3,9 +3,10 @@
 // spikes, identical runs and gaps the single windows would find with the
 // same settings, and the cells that are not numbers. Channels are checked
 // in parallel on a small pool of threads; each thread reads a few
-// channels in one pass over the rows into the one array every test takes,
-// tests them one after another and hands each result on as it is done,
-// its array released with it. No Qt.
+// channels in one pass over the rows into the one array every test takes
+// (8 bytes a sample; the thread's arrays serve its next pass and go when
+// the check ends), tests them one after another and hands each result on
+// as it is done. No Qt.
 //
 // The data set must not change while a check runs: whoever changes it
 // cancels and waits first (TRecordCheck::Stop).
@@ -69,7 +70,7 @@ public:
         int threads = 0;  // 0: CoreCount()
         // Channels read in one pass at most, per thread (fewer near the
         // end, so that every thread has work to the last).
-        int channelsPerPass = 4;
+        int channelsPerPass = 8;
         // Bytes the arrays of the channels in flight may take together
         // (0: the memory available now, halved).
         uint64_t memoryBudget = 0;
