@@ -38,11 +38,11 @@ sanitize: deps
 # A Debian package of the program: $(BUILD)/trevalon_<version>_<arch>.deb
 .PHONY: package
 package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon_icons
+	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon-cli trevalon_icons
 	@cd $(BUILD) && cpack -G DEB
 
 # The core tests (no windows) under the sanitizers: quick enough for CI.
-CORE_TESTS := data_tests graph_tests editor_tests examine_tests recipe_tests cli_tests
+CORE_TESTS := data_tests graph_tests editor_tests examine_tests recipe_tests cli_tests apply_tests
 sanitize-core: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALON_SANITIZE=ON -DTREVALON_BENCH=OFF $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target $(CORE_TESTS)

@@ -14,6 +14,7 @@
 // working_space_bench [DIR [big]] (DIR: where the records are made, /tmp
 // when not given; big: also 100 channels x 1,000,000 data, 600 MiB)
 #include "Paired.h"
+#include "PunchGaps.h"
 #include "RecordGenerator.h"
 
 #include "data/MeasureSet.h"
@@ -48,28 +49,6 @@ long StatusKb(const char* field)
     while (std::getline(status, line))
         if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
     return -1;
-}
-
-// Empties 1 to 5 cells of one channel every 397 data, the channel turning.
-void PunchGaps(const std::string& from, const std::string& to, int channels)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    std::string line;
-    long k = -4;
-    while (std::getline(in, line)) {
-        ++k;
-        const long place = k % 397;
-        const int channel = static_cast<int>((k / 397) % channels);
-        if (k > 0 && place < 1 + (k / 397) % 5) {
-            size_t start = 0;
-            for (int c = 0; c < channel; ++c) start = line.find(',', start) + 1;
-            size_t end = line.find(',', start);
-            if (end == std::string::npos) end = line.size() - (line.back() == '\r' ? 1 : 0);
-            line.erase(start, end - start);
-        }
-        out << line << '\n';
-    }
 }
 
 struct Figures {
@@ -143,7 +122,7 @@ int main(int argc, char* argv[])
         o.data = s.data;
         o.faults = true;
         gen::WriteRecordFile(plain, o);
-        PunchGaps(plain, record, s.channels);
+        bench::PunchGaps(plain, record, s.channels);
         std::remove(plain.c_str());
         std::vector<double> ratios;
         Figures f{};

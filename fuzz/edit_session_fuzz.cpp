@@ -286,7 +286,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 int first = k, last = k;
                 while (std::binary_search(numbers.begin(), numbers.end(), first - 1)) --first;
                 while (std::binary_search(numbers.begin(), numbers.end(), last + 1)) ++last;
-                if (first > 1 && last < n) next = taken(std::move(next), c, k, k);
+                // A run at the ends or beside a cell without a number is left.
+                const auto number = [&](int d) {
+                    double v = 0;
+                    return TryStrictNumber(now[static_cast<size_t>(d - 1)].texts[static_cast<size_t>(c - 1)], v);
+                };
+                if (first > 1 && last < n && number(first - 1) && number(last + 1))
+                    next = taken(std::move(next), c, k, k);
             }
             made(std::move(next));
             break;

@@ -115,6 +115,8 @@ public:
     QAction* ZeroCentredItem;
     QAction* DataRangeItem;
     QAction* WholeViewItem;
+    // "元のデータを重ねる": the original under the changed stretches (kept).
+    QAction* OriginalItem;
 
     // State.
     QString StartupDirectory;
@@ -182,6 +184,10 @@ public:
     void Pan(int dx, int dy);
     // "全体表示": the automatic scales again.
     void WholeView();
+    // The original drawn under the changed stretches, or not; kept for the
+    // next run.
+    void SetOriginalShown(bool on);
+    bool OriginalShown() const { return original_; }
     // The readout of the drawn sample under (x, y); empty when none.
     QString HoverText(int x, int y) const;
     // The window drawn last, drawn again as it is now with the view kept;
@@ -266,6 +272,7 @@ private:
     std::unique_ptr<DrawingSnapshot> snapshot_;
     int drawingScopes_ = 0;
     ScaleMode scaleMode_ = ScaleMode::ZeroCentred;
+    bool original_ = false;
     TGraphView view_;
     DrawnWindow drawn_;
     bool keepView_ = false;

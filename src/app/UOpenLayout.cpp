@@ -2,9 +2,11 @@
 
 #include "app/Artwork.h"
 #include "app/Kept.h"
+#include "app/OriginalShown.h"
 #include "app/UHelp.h"
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
+#include "editor/ChangeBrowser.h"
 #include "editor/HistoryActions.h"
 #include "editor/UDatalist.h"
 #include "examine/UCheck.h"
@@ -108,12 +110,21 @@ void TOpen::BuildMenu()
     connect(SpikesItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Spikes->Open(); }); });
     CheckItem = N4->addAction(T(text::kMenuCheck));
     connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Check->Open(); }); });
+    // From change to change in the data table window, shown first.
+    TChangeBrowser::AddItems(N4, this, [this]() -> TChangeBrowser& { return w_.DataList->Changes(); },
+                             [this] { ShowDataList(); });
     // The graph's view: new beside the step menu's items, so checked alike.
     ViewMenu = menuBar()->addMenu(T(text::kMenuView));
     ZeroCentredItem = ViewMenu->addAction(T(text::kMenuZeroCentred));
     DataRangeItem = ViewMenu->addAction(T(text::kMenuDataRange));
     for (QAction* item : {ZeroCentredItem, DataRangeItem}) item->setCheckable(true);
     ZeroCentredItem->setChecked(true);
+    ViewMenu->addSeparator();
+    OriginalItem = ViewMenu->addAction(T(text::kMenuOriginal));
+    OriginalItem->setCheckable(true);
+    original_ = KeptOriginalShown();
+    OriginalItem->setChecked(original_);
+    connect(OriginalItem, &QAction::toggled, this, [this](bool on) { Guard(this, [&] { SetOriginalShown(on); }); });
     ViewMenu->addSeparator();
     WholeViewItem = ViewMenu->addAction(T(text::kMenuWholeView));
     WholeViewItem->setShortcut(Qt::Key_Home);

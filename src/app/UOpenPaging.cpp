@@ -6,6 +6,8 @@
 #include "app/WindowDrawing.h"
 #include "data/MeasureSet.h"
 #include "data/Numbers.h"
+#include "editor/ChangeBrowser.h"
+#include "editor/UDatalist.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
@@ -160,8 +162,9 @@ bool TOpen::PlotStepWindow()
         sw.y.resize(static_cast<size_t>(sw.count));
         sw.magnitudes.resize(static_cast<size_t>(sw.count));
     }
-    const TWindowPlan plan{data,           numbers_,        sw.firstData, sw.count, sw.commonChannel,
-                           sw.firstChannel, sw.lastChannel, scaleMode_,   view_};
+    TWindowPlan plan{data,           numbers_,        sw.firstData, sw.count, sw.commonChannel,
+                     sw.firstChannel, sw.lastChannel, scaleMode_,   view_};
+    if (original_) plan.original = &w_.DataList->Changes().Marks();
     // Converting and plotting a big window takes a while: the progress box
     // of loading, with cancel.
     TWindowDrawn drawn;

@@ -46,6 +46,7 @@ inline constexpr char kMenuView[] = "表示";
 inline constexpr char kMenuZeroCentred[] = "目盛：ゼロ中心";
 inline constexpr char kMenuDataRange[] = "目盛：データ範囲";
 inline constexpr char kMenuWholeView[] = "全体表示";
+inline constexpr char kMenuOriginal[] = "元のデータを重ねる";
 inline constexpr char kMenuHelp[] = "ヘルプ";
 inline constexpr char kMenuHowTo[] = "使い方";
 inline constexpr char kMenuVersion[] = "バージョン情報";

@@ -1,5 +1,6 @@
 #include "UOpen.h"
 
+#include "app/OriginalShown.h"
 #include "data/MeasureSet.h"
 #include "examine/Picking.h"
 #include "graph/MyGraph.h"
@@ -26,6 +27,15 @@ void TOpen::SetScaleMode(ScaleMode mode)
     if (mode == scaleMode_) return;
     scaleMode_ = mode;
     view_.Reset();
+    DrawAgain();
+}
+
+void TOpen::SetOriginalShown(bool on)
+{
+    OriginalItem->setChecked(on);
+    if (on == original_) return;
+    original_ = on;
+    KeepOriginalShown(on);
     DrawAgain();
 }
 

@@ -1,5 +1,6 @@
 #include "WindowDrawing.h"
 
+#include "app/OriginalOverlay.h"
 #include "data/MeasureSet.h"
 #include "data/ShiftJis.h"
 #include "graph/Raster.h"
@@ -40,6 +41,24 @@ public:
 private:
     ICanvas& canvas_;
 };
+
+// The original values of the series' changed stretches, in grey and
+// dashed, each through its series' mapping; the pen as it was after.
+template <typename Model>
+void DrawOriginalUnder(const TWindowPlan& plan, ICanvas& canvas, const std::vector<int>& channels,
+                       const std::vector<const WindowNumbers::Column*>& series, const float* y, const Model& modelOf)
+{
+    const TChangedWindow changed(*plan.original, plan.first, plan.count);
+    if (changed.Empty()) return;
+    const TColor colour = canvas.PenColor();
+    const PenStyle style = canvas.GetPenStyle();
+    canvas.SetPenColor(kOriginalColour);
+    canvas.SetPenStyle(PenStyle::Dash);
+    for (size_t s = 0; s < series.size(); ++s)
+        changed.Draw(modelOf(s), canvas, channels[s], plan.common, series[s]->values, y);
+    canvas.SetPenColor(colour);
+    canvas.SetPenStyle(style);
+}
 
 }  // namespace
 
@@ -119,6 +138,7 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
     // The series drawn: the plotted channels before the first one whose
     // reading stops, each on its own horizontal scale.
     std::vector<const WindowNumbers::Column*> series;
+    std::vector<int> seriesChannels;
     std::vector<Scale> scales;
     std::vector<TColor> colours;
     for (int r : plotted) {
@@ -134,6 +154,7 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
         graph.ViewX = viewOf(graph.SValueX, graph.VValueX, graph.NGridX, false);
         graph.TitleX = "";
         series.push_back(&x);
+        seriesChannels.push_back(r);
         scales.push_back({graph.SValueX, graph.VValueX, graph.ViewX});
         colours.push_back(data.Colour(r));
         drawn.lastDrawn = r;
@@ -153,16 +174,20 @@ TWindowDrawn DrawWindow(const TWindowPlan& plan, GraphModel& graph, ICanvas& can
         // are mapped once.
         std::vector<int> rows(static_cast<size_t>(count));
         const bool rowsNear = model.MapRowsNear(count, y.values, rows.data());
+        const auto ownModel = [&](size_t s) {
+            GraphModel own = model;
+            const Scale& scale = scales[s];
+            own.SValueX = scale.start;
+            own.VValueX = scale.step;
+            own.ViewX = scale.view;
+            return own;
+        };
+        if (plan.original) DrawOriginalUnder(plan, canvas, seriesChannels, series, y.values, ownModel);
         const bool complete = DrawSeries(
             canvas, colours,
             [&](ICanvas& c, int s) {
-                GraphModel own = model;
-                const Scale& scale = scales[static_cast<size_t>(s)];
-                own.SValueX = scale.start;
-                own.VValueX = scale.step;
-                own.ViewX = scale.view;
-                own.DrawGraph(c, count, series[static_cast<size_t>(s)]->values, y.values,
-                              rowsNear ? rows.data() : nullptr);
+                ownModel(static_cast<size_t>(s))
+                    .DrawGraph(c, count, series[static_cast<size_t>(s)]->values, y.values, rowsNear ? rows.data() : nullptr);
             },
             [&](int done) {
                 return progress(converting + static_cast<uint64_t>(done) * static_cast<uint64_t>(count),

@@ -16,6 +16,7 @@
 
 namespace trevalon {
 
+class IChangedRows;
 class TMeasureSet;
 
 // What a drawing of a window shows.
@@ -34,6 +35,9 @@ struct TWindowPlan {
     int lastChannel = 0;
     ScaleMode mode = ScaleMode::ZeroCentred;
     const TGraphView& view;
+    // When given, each plotted channel's original values where they
+    // differ, under its series (OriginalOverlay.h); else the series alone.
+    const IChangedRows* original = nullptr;
 
     std::vector<int> Plotted() const;
 };

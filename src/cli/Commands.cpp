@@ -1,3 +1,4 @@
+#include "ApplyCommand.h"
 #include "Commands.h"
 #include "Inputs.h"
 
@@ -17,7 +18,9 @@ const char* const kUsage =
     "      （なければ diff と同じ）。一致すれば「一致」と表示して 0、違いがあれば最初の 20 件を示して 1、\n"
     "      読めないファイルがあれば 2 で終わります。\n"
     "  trevalon diff 元のファイル 保存したファイル\n"
-    "      2 つの記録の値の違い（変わった値、削除した行、加えた行）をすべて示します。\n";
+    "      2 つの記録の値の違い（変わった値、削除した行、加えた行）をすべて示します。\n"
+    "  trevalon apply 修正手順 記録... --out フォルダ [-j 数] [--dry-run] [--summary 集計.csv]\n"
+    "      修正手順を各記録に適用します（trevalon apply --help）。\n";
 
 // Each difference a line, texts whole.
 class Listing : public TDifferenceSink {
@@ -84,6 +87,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << kUsage;
         return kSame;
     }
+    if (!args.empty() && args[0] == "apply") return RunApply({args.begin() + 1, args.end()}, out, err);
     if (!args.empty() && args[0] == "verify" && args.size() == 4) return Verify(args[1], args[2], args[3], out, err);
     if (!args.empty() && (args[0] == "verify" || args[0] == "diff") && args.size() == 3)
         return Diff(args[1], args[2], out, err);

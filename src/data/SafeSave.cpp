@@ -61,7 +61,8 @@ void Sync(const std::string& target, int folder)
 
 std::string TempName()
 {
-    static std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+    // One per thread: saves may run side by side (a batch).
+    static thread_local std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name = kTempPrefix;
     for (int i = 0; i < 8; ++i) name += kChars[rng() % (sizeof kChars - 1)];
@@ -105,8 +106,13 @@ std::string LinkUnderTempName(const std::string& target, int folder, int fd)
 
 mode_t NewFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // Read once: umask can only be read by setting it, and saves side by
+    // side (a batch) would each see the other's 0 and leave it set.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     return 0666 & ~mask;
 }
 

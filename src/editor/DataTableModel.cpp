@@ -1,6 +1,7 @@
 #include "DataTableModel.h"
 
 #include "data/MeasureSet.h"
+#include "editor/ChangeMarksView.h"
 #include "toolkit/Platform.h"
 
 #include <QPainter>
@@ -77,13 +78,15 @@ int DataTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant DataTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.row() >= data_.DataCount() || index.column() >= data_.ChannelCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return marks_ ? MarkData(*marks_, index, role) : QVariant();
     return CellDisplay(data_.ValueText(index.column() + 1, index.row() + 1));
 }
 
 QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical && role != Qt::DisplayRole)
+        return marks_ ? MarkHeaderData(*marks_, section, data_.DataCount(), role) : QVariant();
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     QString lines;

@@ -14,6 +14,7 @@
 
 namespace trevalon {
 
+class TChangeMarks;
 class TMeasureSet;
 
 class DataTableModel : public QAbstractTableModel, private IEditListener {
@@ -28,6 +29,8 @@ public:
     DataTableModel(TEditSession& session, QObject* parent);
     ~DataTableModel() override;
     void SetEditor(Editor editor) { editor_ = std::move(editor); }
+    // Changed values and deletions shown from these marks (ChangeMarksView.h).
+    void SetMarks(const TChangeMarks* marks) { marks_ = marks; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +53,7 @@ private:
 
     const TMeasureSet& data_;
     TEditSession* session_ = nullptr;
+    const TChangeMarks* marks_ = nullptr;
     Editor editor_;
     // What the views were told at BeforeChange, to end at AfterChange.
     enum class Begun { None, Reset, Remove, Insert };

@@ -189,11 +189,12 @@ public:
     // Every run of the listed data numbers (consecutive numbers form a run)
     // interpolated from the nearest samples not listed, as one entry: a lone
     // sample as single-point interpolation, a run as range interpolation.
-    // Runs touching data 1 or N stay as they are. Nothing is written when a
-    // neighbour is refused.
+    // Runs touching data 1 or N, or beside a cell that holds no number (a
+    // gap the spike test stepped over), stay as they are. Nothing is written
+    // when a neighbour is refused.
     struct SpikeRepair {
         int repaired = 0;  // samples written
-        int refused = 0;   // samples left at the ends
+        int refused = 0;   // samples left: at the ends or beside a gap
     };
     SpikeRepair RepairSpikes(int channel, std::vector<int> numbers, const TSpikeSettings& settings = {});
     // "欠測補間": each gap (data before + 1 .. after − 1) filled by the range
@@ -228,6 +229,8 @@ public:
     int HistorySize() const { return history_.Size(); }
     int Position() const { return history_.Position(); }
     THistoryInfo Entry(int i) const { return history_.Entry(i).Info(); }
+    // Entry i itself, for whoever reads what it wrote (the change marks).
+    const THistoryEntry& HistoryEntry(int i) const { return history_.Entry(i); }
     // The operation of entry i (sealed), and those of the entries the bound
     // dropped.
     const std::string& EntryOp(int i) const { return history_.Entry(i).Op(); }

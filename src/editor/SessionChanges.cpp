@@ -5,6 +5,7 @@
 #include "EditSession.h"
 
 #include "data/MeasureSet.h"
+#include "data/Numbers.h"
 #include "editor/Corrections.h"
 #include "editor/Operations.h"
 
@@ -14,6 +15,13 @@
 namespace trevalon {
 
 namespace {
+
+// A spike's neighbour the interpolation can take its value from.
+bool HoldsNumber(const TMeasureSet& data, int channel, int k)
+{
+    double v = 0;
+    return TryStrictNumber(data.ValueText(channel, k), v);
+}
 
 // The spans hold these texts already.
 bool AlreadyThere(const TMeasureSet& set, int channel, const std::vector<TSpan>& spans,
@@ -196,7 +204,8 @@ TEditSession::SpikeRepair TEditSession::RepairSpikes(int channel, std::vector<in
         size_t j = i + 1;
         while (j < numbers.size() && numbers[j] == numbers[j - 1] + 1) ++j;
         const int first = numbers[i], last = numbers[j - 1];
-        if (first == 1 || last == n) {
+        if (first == 1 || last == n || !HoldsNumber(data_, channel, first - 1) ||
+            !HoldsNumber(data_, channel, last + 1)) {
             result.refused += last - first + 1;
         } else {
             plans.push_back(first == last ? PlanInterpolatePoint(data_, channel, first)

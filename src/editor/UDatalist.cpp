@@ -3,6 +3,8 @@
 #include "UDatalist.h"
 
 #include "data/MeasureSet.h"
+#include "editor/ChangeBrowser.h"
+#include "editor/ChangeMarksView.h"
 #include "editor/DataTableModel.h"
 #include "editor/HistoryActions.h"
 #include "editor/HistoryWindow.h"
@@ -47,6 +49,8 @@ TDataList::TDataList(TEditSession& session)
         Guard(this, [&] { stored = CellTyped(c, k, typed); });
         return stored;
     });
+    changes_ = new TChangeBrowser(session_, *this, [this](const QString& status) { ChangeLabel->SetText(status); });
+    model_->SetMarks(&changes_->Marks());
     // The menu bar above the window's own area, which keeps its size.
     BuildMenu();
     client_ = new QWidget(this);
@@ -82,6 +86,7 @@ void TDataList::BuildMenu()
     save->setShortcut(QKeySequence::Save);
     addAction(save);
     connect(save, &QAction::triggered, this, [this] { Guard(this, [&] { SaveKey(); }); });
+    TChangeBrowser::AddItems(EditMenu, this, [this]() -> TChangeBrowser& { return *changes_; });
     historyWindow_ = new THistoryWindow(session_, this);
     historyWindow_->refresh = [this] { emit changesMade(); };
 }
@@ -92,12 +97,16 @@ void TDataList::BuildControls(QWidget* client)
     Label1 = PlaceLabel(at, 32, 8, "");
     Label2 = PlaceLabel(at, 32, 24, "");
     Label3 = PlaceLabel(at, 128, 24, "");
+    ChangeLabel = PlaceLabel(at, 330, 24, "");
     Label6 = PlaceLabel(at, 664, 16, T(text::kDataNumber));
     Edit3 = Place<QLineEdit>(at, 744, 16, 65, 21, "1");
     Edit3->setToolTip(T(text::kJumpHint));
 
     StringGrid1 = Place<QTableView>(at, 16, 47, 825, 478);
     StringGrid1->setHorizontalHeader(new FixedRowsHeader(StringGrid1));
+    // Changed values and the places of deleted data marked.
+    StringGrid1->setVerticalHeader(new TRowNumbersHeader(StringGrid1));
+    StringGrid1->setItemDelegate(new TChangedCellDelegate(StringGrid1));
     StringGrid1->setModel(model_);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     // Typing or F2 edits a cell in place; a double-click is left to the
@@ -208,6 +217,8 @@ void TDataList::BuildControls(QWidget* client)
     });
     StringGrid1->viewport()->installEventFilter(this);
     // A move of the current cell with the keyboard is a click too.
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Guard(this, [this] { changes_->ShowStatus(); }); });
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (moving_ || QApplication::mouseButtons() != Qt::NoButton || !now.isValid()) return;

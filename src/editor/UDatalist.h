@@ -20,6 +20,7 @@ class QTableView;
 namespace trevalon {
 
 class CorrectionRefused;
+class TChangeBrowser;
 class DataTableModel;
 class THistoryActions;
 class THistoryWindow;
@@ -61,6 +62,8 @@ public:
     QCheckBox* CheckBox3;
     QMenu* PopupMenu1;
     QAction* N1;
+    // "変更 k / n": the current cell among the changed values.
+    TLabel* ChangeLabel;
     // The menu "編集": undo, redo, the history window.
     QMenuBar* MenuBar;
     QMenu* EditMenu;
@@ -71,6 +74,8 @@ public:
     TEditSession& Session() const { return session_; }
     THistoryActions& HistoryActions() const { return *historyActions_; }
     THistoryWindow& HistoryWindow() const { return *historyWindow_; }
+    // The change marks, going from change to change, their summary.
+    TChangeBrowser& Changes() const { return *changes_; }
 
     // Handlers.
     void Button1Click();
@@ -177,6 +182,7 @@ private:
     DataTableModel* model_;
     THistoryActions* historyActions_;
     THistoryWindow* historyWindow_;
+    TChangeBrowser* changes_;
     bool moving_ = false;  // the program moves the current cell
     // The current cell when a change began, to place it after.
     int changeData_ = 0;

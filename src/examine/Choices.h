@@ -41,6 +41,12 @@ constexpr int ChoiceIndex(std::span<const int> choices, int value)
         if (choices[i] == value) return static_cast<int>(i);
     return -1;
 }
+constexpr int ToleranceIndexOf(int denominator)
+{
+    for (size_t i = 0; i < std::size(kToleranceChoices); ++i)
+        if (kToleranceChoices[i].denominator == denominator) return static_cast<int>(i);
+    return -1;
+}
 constexpr int ToleranceIndex(std::string_view text)
 {
     for (size_t i = 0; i < std::size(kToleranceChoices); ++i)

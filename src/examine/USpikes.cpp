@@ -317,11 +317,12 @@ void TSpikes::TestClick()
     }
     const double s = kSensitivityChoices[std::clamp(Sensitivity->ItemIndex(), 0, 4)];
     const int h = kHalfWidthChoices[std::clamp(HalfWidth->ItemIndex(), 0, 3)];
-    ShowFindings(FindSpikes(data, c, s, h), c);
+    ShowFindings(FindSpikes(data, c, s, h), c, {s, h});
 }
 
-void TSpikes::ShowFindings(SpikeFindings found, int channel)
+void TSpikes::ShowFindings(SpikeFindings found, int channel, TSpikeSettings settings)
 {
+    listedWith_ = settings;
     const int notNumbers = found.notNumbers;
     const long long values = found.values;
     model_->Show(std::move(found), channel);
@@ -373,7 +374,7 @@ void TSpikes::RepairClick()
             bool& flag;
             ~Release() { flag = false; }
         } release{repairing_};
-        r = session_.RepairSpikes(channel, numbers);
+        r = session_.RepairSpikes(channel, numbers, listedWith_);
     }
     ClearList();
     if (r.repaired > 0) {

@@ -52,8 +52,9 @@ public:
     void RecordLoaded();
 
     void TestClick();
-    // What a test of channel found: the listing, its counts, the repair.
-    void ShowFindings(SpikeFindings found, int channel);
+    // What a test of channel found (with settings, for the repair's words):
+    // the listing, its counts, the repair.
+    void ShowFindings(SpikeFindings found, int channel, TSpikeSettings settings = {});
     // Interpolates the checked samples, after a question that counts those
     // that can be and those that cannot.
     void RepairClick();
@@ -82,6 +83,7 @@ private:
     TDataList& list_;
     SpikeListModel* model_;
     bool repairing_ = false;
+    TSpikeSettings listedWith_;  // the settings the listing was found with
 };
 
 }  // namespace trevalon

@@ -69,6 +69,16 @@ std::vector<std::string> FoldersOf(const std::string& input)
 TOutputPlan PlanOutputs(std::span<const std::string> inputs, const std::string& dir,
                         std::span<const std::string> companions)
 {
+    const std::vector<std::string> suffixes(companions.begin(), companions.end());
+    return PlanOutputs(inputs, dir, [&](const std::string& output) {
+        std::vector<std::string> paths;
+        for (const std::string& c : suffixes) paths.push_back(output + c);
+        return paths;
+    });
+}
+
+TOutputPlan PlanOutputs(std::span<const std::string> inputs, const std::string& dir, const CompanionPaths& companions)
+{
     TOutputPlan plan;
     plan.outputs.resize(inputs.size());
     struct stat st {};
@@ -109,7 +119,8 @@ TOutputPlan PlanOutputs(std::span<const std::string> inputs, const std::string& 
         if (refused) continue;
         const std::string output = RecordPath(dir + "/" + name);
         std::vector<std::string> written{output};
-        for (const std::string& c : companions) written.push_back(output + c);
+        if (companions)
+            for (std::string& c : companions(output)) written.push_back(std::move(c));
         for (const std::string& path : written) {
             Place p{};
             if (PlaceOf(path, p)) {

@@ -5,6 +5,7 @@
 // over one of its inputs, or two outputs over each other, is refused
 // before any work.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,5 +30,9 @@ struct TOutputPlan {
 // refused here: reading them will say why.
 TOutputPlan PlanOutputs(std::span<const std::string> inputs, const std::string& dir,
                         std::span<const std::string> companions = {});
+// The same with the companions' paths made from each output's path
+// (NAME.修正記録.csv beside NAME.csv).
+using CompanionPaths = std::function<std::vector<std::string>(const std::string& output)>;
+TOutputPlan PlanOutputs(std::span<const std::string> inputs, const std::string& dir, const CompanionPaths& companions);
 
 }  // namespace trevalon

@@ -4,6 +4,7 @@
 
 #include "editor/DataTableModel.h"
 #include "editor/EditSession.h"
+#include "editor/Operations.h"
 #include "examine/USpikes.h"
 #include "toolkit/Controls.h"
 
@@ -139,10 +140,14 @@ TEST_F(SpikesWindowTest, RepairIsOneChangeAndRefusesTheEnds)
     EXPECT_EQ(spikes.ListedCount(), 4);
 
     dialogs.shown.clear();
+    spikes.Sensitivity->SetItemIndex(0);
     QTest::mouseClick(spikes.RepairButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.shown, QStringList{question});
     ASSERT_EQ(program.Session.Position(), 1);
     EXPECT_EQ(HistoryTitle(program.Session.Entry(0)), "スパイク補間 50 ～ 121（2 チャンネル）");
+    // The entry keeps the settings the listing was found with (a recipe and
+    // the correction record say them), not those chosen since.
+    EXPECT_EQ(op::ParameterText(program.Session.EntryOp(0)), "感度=6 半幅=5");
     EXPECT_TRUE(data.Modified());
     EXPECT_EQ(spikes.ListedCount(), 0);
     EXPECT_FALSE(spikes.RepairButton->isEnabled());

@@ -19,6 +19,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 # Exactly these files, owned by root.
 expected=(
   usr/bin/trevalon
+  usr/bin/trevalon-cli
   usr/share/applications/trevalon.desktop
   usr/share/trevalon/help/trevalon_readme.htm
   usr/share/icons/hicolor/scalable/apps/trevalon.svg
@@ -54,6 +55,7 @@ done
 dpkg-deb -x "$deb" "$out/root"
 version=$("$out/root/usr/bin/trevalon" --version) || fail "trevalon --version failed"
 [ "$version" = "trevalon $(field Version | sed 's/-.*//')" ] || fail "--version says: $version"
+"$out/root/usr/bin/trevalon-cli" apply --help | grep -q "trevalon apply" || fail "trevalon-cli apply --help failed"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$out/root/usr/share/applications/trevalon.desktop" || fail "desktop entry"
 fi

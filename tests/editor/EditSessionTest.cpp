@@ -98,9 +98,17 @@ TEST_F(SessionTest, SpikeRepairIsTheRunsInterpolationsInOneEntry)
     EXPECT_EQ(ends.refused, 3);
     EXPECT_EQ(session.HistorySize(), 1);  // the repair above, to redo
     EXPECT_EQ(session.Position(), 0);
-    // A neighbour that is not a number refuses the whole repair.
-    EXPECT_THROW(session.RepairSpikes(3, {5, 9}), ConversionError);
+    // A run beside a cell that holds no number (a gap the spike test steps
+    // over) is left, as a run at the ends is; the others are repaired.
+    const TEditSession::SpikeRepair gaps = session.RepairSpikes(3, {5, 9});
+    EXPECT_EQ(gaps.repaired, 0);
+    EXPECT_EQ(gaps.refused, 2);
     EXPECT_EQ(DataLines(data), loaded);
+    session.Type(2, 8, "");
+    const TEditSession::SpikeRepair mixed = session.RepairSpikes(2, {3, 9});
+    EXPECT_EQ(mixed.repaired, 1);
+    EXPECT_EQ(mixed.refused, 1);
+    EXPECT_EQ(data.ValueText(2, 9), "90.0");
 }
 
 TEST_F(SessionTest, ASequenceUndoneWholeAndRedoneWhole)
