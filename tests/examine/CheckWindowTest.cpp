@@ -223,6 +223,35 @@ TEST_F(CheckWindowTest, TheGroupedRepairIsOneEntryUndoneAndRedoneExactly)
     EXPECT_EQ(program.Session.HistorySize(), entries + 1);
 }
 
+TEST_F(CheckWindowTest, TheQuestionTellsTheCountsAsTheyAreWritten)
+{
+    // Channel 1: a spike every 10 data and one at data 1 (left); channel
+    // 2: gaps of two every 8 data, the last at data N (left).
+    constexpr int n = 12500;
+    Load("many.csv", RecordText(2, n, [](int c, int k) -> std::string {
+             const double noise = 0.05 * Jitter(c, k);
+             if (c == 1) return Fixed(20 + noise + (k % 10 == 5 || k == 1 ? 5 : 0), 3);
+             return k % 8 == 3 || k % 8 == 4 ? "" : Fixed(7 + noise, 3);
+         }));
+    CheckAll();
+    const std::vector<std::string> spikesBefore = Texts(1), gapsBefore = Texts(2);
+    QTest::mouseClick(window.RepairButton, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0],
+              "question|確認|スパイク 1,250 個と欠測 1,562 か所（3,124 個）を補間します\n"
+              "補間できないスパイク 1 個と欠測 1 か所はそのまま残ります．");
+    const std::vector<std::string> spikesAfter = Texts(1), gapsAfter = Texts(2);
+    int spikesWritten = 0, cellsWritten = 0;
+    for (size_t i = 0; i < size_t(n); ++i) {
+        spikesWritten += spikesAfter[i] != spikesBefore[i];
+        cellsWritten += gapsAfter[i] != gapsBefore[i];
+    }
+    EXPECT_EQ(spikesWritten, 1250);
+    EXPECT_EQ(cellsWritten, 3124);
+    EXPECT_EQ(spikesAfter[0], spikesBefore[0]);
+    EXPECT_EQ(gapsAfter[n - 1], "");
+}
+
 TEST_F(CheckWindowTest, CancelClickedWhileTheThreadsWorkStopsAtOnce)
 {
     LoadGenerated();
