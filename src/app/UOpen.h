@@ -113,6 +113,7 @@ public:
     THistoryActions* HistoryItems;
     // "表示": the scale mode and the whole view.
     QAction* SpikesItem;  // "スパイク検出..." under "編集"
+    QAction* CheckItem;   // "データ点検..." under "編集"
     QMenu* ViewMenu;
     QAction* ZeroCentredItem;
     QAction* DataRangeItem;

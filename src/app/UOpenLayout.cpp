@@ -9,6 +9,7 @@
 #include "editor/ChangeBrowser.h"
 #include "editor/HistoryActions.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
 #include "examine/USpikes.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
@@ -116,6 +117,8 @@ void TOpen::BuildMenu()
         [this] { w_.DataList->HistoryClick(); });
     SpikesItem = N4->addAction(T(text::kMenuSpikes));
     connect(SpikesItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Spikes->Open(); }); });
+    CheckItem = N4->addAction(T(text::kMenuCheck));
+    connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Check->Open(); }); });
     // From change to change in the data table window, shown first.
     TChangeBrowser::AddItems(N4, this, [this]() -> TChangeBrowser& { return w_.DataList->Changes(); },
                              [this] { ShowDataList(); });

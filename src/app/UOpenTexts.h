@@ -50,6 +50,7 @@ inline constexpr char kRecentMissing[] = "データファイル %1 が見つか�
 inline constexpr char kMenuEdit[] = "編集";
 inline constexpr char kMenuStep[] = "ステップ";
 inline constexpr char kMenuSpikes[] = "スパイク検出...";
+inline constexpr char kMenuCheck[] = "データ点検...";
 inline constexpr char kMenuView[] = "表示";
 inline constexpr char kMenuZeroCentred[] = "目盛：ゼロ中心";
 inline constexpr char kMenuDataRange[] = "目盛：データ範囲";

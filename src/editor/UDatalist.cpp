@@ -80,6 +80,8 @@ void TDataList::BuildMenu()
     EditMenu = MenuBar->addMenu(T(text::kMenuEdit));
     historyActions_ = new THistoryActions(session_, EditMenu, this, [this] { UndoClick(); }, [this] { RedoClick(); },
                                           [this] { HistoryClick(); });
+    CheckItem = EditMenu->addAction(T(text::kMenuCheck));
+    connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { CheckClick(); }); });
     MenuBar->setGeometry(0, 0, kClientWidth, MenuBar->sizeHint().height());
     // Ctrl+S: "保存", the caption unchanged.
     auto* save = new QAction(this);
@@ -139,6 +141,8 @@ void TDataList::BuildControls(QWidget* client)
     Button8->setToolTip(T(text::kDeleteIdenticalHint));
     SpikesButton = Place<QPushButton>(at, 96, 608, 75, 25, T(text::kSpikes));
     SpikesButton->setToolTip(T(text::kSpikesHint));
+    CheckButton = Place<QPushButton>(at, 184, 608, 75, 25, T(text::kCheck));
+    CheckButton->setToolTip(T(text::kCheckHint));
     Button6 = Place<QPushButton>(at, 184, 552, 75, 25, T(text::kPrevious));
     Button6->setToolTip(T(text::kPreviousHint));
     Button1 = Place<QPushButton>(at, 272, 552, 75, 25, T(text::kShow));
@@ -196,6 +200,7 @@ void TDataList::BuildControls(QWidget* client)
     Bind(Button7, &QPushButton::clicked, this, &TDataList::Button7Click);
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
     Bind(SpikesButton, &QPushButton::clicked, this, &TDataList::SpikesClick);
+    Bind(CheckButton, &QPushButton::clicked, this, &TDataList::CheckClick);
     Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);

@@ -44,6 +44,7 @@ public:
     QPushButton* Button4;
     QPushButton* Button8;
     QPushButton* SpikesButton;  // "スパイク": the spike window
+    QPushButton* CheckButton;   // "点検": the record check window
     QPushButton* Button6;
     QPushButton* Button1;
     QPushButton* Button7;
@@ -67,6 +68,7 @@ public:
     // The menu "編集": undo, redo, the history window.
     QMenuBar* MenuBar;
     QMenu* EditMenu;
+    QAction* CheckItem;  // "データ点検..." under "編集"
 
     TEditorState State;
     DataTableModel* Model() const { return model_; }
@@ -82,6 +84,7 @@ public:
     void Button7Click();
     void Button8Click();
     void SpikesClick();
+    void CheckClick();
     void Button4Click();
     void Edit3Change();
     void Label5Click();
@@ -114,12 +117,13 @@ public:
 
 signals:
     // What the window asks of the main window: "表示" (the last window drawn
-    // again), "前表示", "次表示", "同一削除", "スパイク".
+    // again), "前表示", "次表示", "同一削除", "スパイク", "点検".
     void redisplayAsked();
     void previousAsked();
     void nextAsked();
     void identicalAsked();
     void spikesAsked();
+    void checkAsked();
     // A handler ended that changed the record (a correction, an undo or
     // redo, a move in the history): the graph shows what the session said
     // changed, once however many changes it made.
