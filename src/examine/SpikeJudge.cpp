@@ -164,12 +164,16 @@ void FindCandidates(const std::vector<double>& x, size_t from, size_t to, double
                     std::vector<Candidate>& found)
 {
     const size_t n = x.size(), hh = static_cast<size_t>(h), reach = ReachOf(h);
-    const size_t first = from - std::min(from, TestNoise::kMargin), last = std::min(n, to + TestNoise::kMargin);
+    // A second difference has the noise of 6 values.
+    const double spread = std::sqrt(6.0);
+    const size_t first = from - std::min(from, NoiseScale::kMargin), last = std::min(n, to + NoiseScale::kMargin);
     std::vector<double> steps, across, slopes;
     SecondDifferences(x, 1, first, last, steps);
     SecondDifferences(x, reach, first, last, across);
     BlockSlopes(x, first / kBlock, (last + kBlock - 1) / kBlock, slopes);
-    const TestNoise noise(steps, across, first, from, to, quantum, reach);
+    const NoiseScale stepNoise(steps, first, n, spread, quantum, 1, true);
+    const NoiseScale reachNoise(across, first, n, spread, quantum, static_cast<std::ptrdiff_t>(reach), false);
+    const TestNoise noise(stepNoise, reachNoise);
     auto judge = [&](size_t i) {
         const double reference = ReferenceOf(x, i, h), r = x[i] - reference;
         if (!(std::fabs(r) > sensitivity * noise.Least(i))) return;

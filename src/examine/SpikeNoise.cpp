@@ -4,10 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#ifdef SPIKE_DEBUG
-#include <cstdio>
-#include <cstdlib>
-#endif
 
 namespace trevalon::spikes {
 
@@ -18,243 +14,201 @@ namespace {
 // the scale, while the mean of what is left keeps the precision a median
 // would lose, and the tails of heavy-tailed noise count.
 constexpr double kClip = 7;
-// Where the level changes is read from distances cut closer, so that a run
-// of spikes (five cut distances in a window) does not read as a louder
-// stretch.
-constexpr double kCloseClip = 3;
 // The mean clipped distance reads this much above the mean absolute
 // value of the noise (measured over 10^8 values of Gaussian noise).
 constexpr double kMeanBias = 1.005;
 // Blocks each side of a block whose typical distances decide where to clip.
 constexpr std::ptrdiff_t kPilotReach = 3;
-// The distances read on each side of a value, within its stretch.
-constexpr size_t kStretch = 64;
-// A change of the noise's level: the windows of kChangeWindow distances
-// before and after it (at least kMinWindow at the ends) differ this many
-// times, more than anywhere within kApart.
-constexpr size_t kChangeWindow = 24;
-constexpr size_t kMinWindow = 8;
-constexpr double kChange = 3;
-constexpr size_t kApart = 12;
-// Values this near a change vote on which side of it they lie.
-constexpr size_t kNear = 8;
-// The distances within this of a value take the value itself in: they do
-// not vote on which side of a change it lies.
-constexpr size_t kOwn = 1;
-// Where the sides disagree, the quieter level must win the votes by this
-// many: a few distances of the louder noise small by chance do not make
-// its first values quiet, and a value with no distance of its own side
-// beside it is judged by the louder.
-constexpr int kLoudMargin = 2;
-// The distances on each side of a value that tell how much faster than
-// the noise the signal curves.
-constexpr size_t kCurve = 32;
+// The centred window (blocks), and each side's (blocks, all of them needed).
+constexpr std::ptrdiff_t kCentre = 7;
+constexpr std::ptrdiff_t kSide = 4;
+// The two sides disagree past this ratio: the noise level changes nearby.
+constexpr double kAgree = 2;
+// Where the level changes, the distances this far either side of a value
+// tell where the change lies.
+constexpr std::ptrdiff_t kReach = 64;
+// The quieter level must win by this many votes: a few distances of the
+// louder noise small by chance do not make its first values quiet.
+constexpr int kLoudMargin = 1;
+// The distances on each side of a value that its noise is never taken
+// below (its own not counted) where one in kHeldShare of the windows' are
+// 0: where a noisy stretch is shorter than the windows (the flank of a sine
+// cut at the rails), the windows are partly the flat beside it.
+constexpr std::ptrdiff_t kNear = 16;
+constexpr unsigned kHeldShare = 16;
+// Their median, over so few, reads this much above the noise in one
+// window in a hundred: the noise is not taken above the windows' by that.
+constexpr double kNearMargin = 1.3;
+// Distances of this many steps of the texts or less are rounding.
+constexpr double kHeldSteps = 4;
 // The distances across the reference's reach count at least this share
 // of their level.
 constexpr double kFitShare = 0.7;
 // The median and the mean absolute value of a standard Gaussian.
 constexpr double kMedianAbs = 0.6745;
 constexpr double kMeanAbs = 0.7979;
-// A second difference has the noise of 6 values.
-const double kSpread = std::sqrt(6.0);
 
-static_assert(TestNoise::kMargin >= kStretch + kChangeWindow + kApart + (kPilotReach + 1) * kBlock);
+// A value's block takes the sums of the blocks of its windows (kSide
+// either side, or the centred window's), each clipped by the blocks kPilotReach
+// about it.
+static_assert(NoiseScale::kMargin >= (std::max(kSide, kCentre / 2) + kPilotReach + 1) * kBlock &&
+              NoiseScale::kMargin >= static_cast<size_t>(kReach + kNear + 1));
 
 // √(a² + b²), a, b ≥ 0, without overflow.
 double Hypot(double a, double b) { return a < 1e150 && b < 1e150 ? std::sqrt(a * a + b * b) : std::hypot(a, b); }
 
-// Distances cut at kClip times the typical one about them, with their
-// running sums over the span.
-class Clipped {
-public:
-    // d[k]: the distance of the span's value k, finite and ≥ 0, the span
-    // starting on a block. floor: the least typical distance.
-    Clipped(const std::vector<double>& d, double floor)
-    {
-        const size_t n = d.size(), span = (n + kBlock - 1) / kBlock;
-        std::vector<double> typical(span);
-        BlockMedians(d.data(), n, typical.data());
-        const auto last = static_cast<std::ptrdiff_t>(span);
-        // Each block's typical distance: that of the blocks about it, or of
-        // it and its two neighbours where that is more, so that next to a
-        // louder stretch the louder distances are not cut down to the
-        // quieter one's, and a block that faults fill more than half is
-        // still cut.
-        std::vector<double> pilot(span);
-        for (std::ptrdiff_t k = 0; k < last; ++k) {
-            auto typicalOf = [&](std::ptrdiff_t reach) {
-                const std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, k - reach), e = std::min(last, k + reach + 1);
-                std::array<double, 2 * kPilotReach + 1> around;
-                std::copy(typical.begin() + a, typical.begin() + e, around.begin());
-                return MedianOf(around.data(), static_cast<size_t>(e - a));
-            };
-            pilot[static_cast<size_t>(k)] = std::max({typicalOf(1), typicalOf(kPilotReach), floor});
-        }
-        // A distance is cut at kClip times the more of its block's and the
-        // nearer neighbour's: a change of level within a block (a flank
-        // meeting a rail) does not cut the louder side's distances down to
-        // the quieter's.
-        clipped_.resize(n);
-        sums_.resize(n + 1);
-        closeSums_.resize(n + 1);
-        for (size_t j = 0; j < n; ++j) {
-            const size_t b = j / kBlock, near = j % kBlock < kBlock / 2 ? b - std::min<size_t>(b, 1) : std::min(b + 1, span - 1);
-            const double typical = std::max(pilot[b], pilot[near]);
-            clipped_[j] = std::min(d[j], kClip * typical);
-            sums_[j + 1] = sums_[j] + clipped_[j];
-            closeSums_[j + 1] = closeSums_[j] + std::min(d[j], kCloseClip * typical);
-        }
-    }
-
-    size_t Size() const { return clipped_.size(); }
-    double At(size_t k) const { return clipped_[k]; }
-    // Over the span's values [a, b).
-    double Sum(size_t a, size_t b) const { return std::max(0.0, sums_[b] - sums_[a]); }
-    // The same of the distances cut at kCloseClip times the typical.
-    double CloseSum(size_t a, size_t b) const { return std::max(0.0, closeSums_[b] - closeSums_[a]); }
-
-private:
-    std::vector<double> clipped_, sums_, closeSums_;
-};
-
-class Reader {
-public:
-    Reader(const Clipped& d, double quantum) : d_(d), rounding_(quantum / std::sqrt(12.0)) {}
-
-    // The noise of the values the distances [a, b) tell, the rounding not
-    // counted; 0 for none.
-    double Sigma(size_t a, size_t b) const { return Of(d_.Sum(a, b), a, b); }
-    double Total(double sigma) const { return Hypot(sigma, rounding_); }
-
-    // How many times the noise of one window is that of the other, the
-    // rounding counted (1 where neither tells any).
-    double Ratio(size_t a, size_t b, size_t c) const
-    {
-        const double l = Total(Of(d_.CloseSum(a, b), a, b)), r = Total(Of(d_.CloseSum(b, c), b, c)), lo = std::min(l, r), hi = std::max(l, r);
-        return hi <= 0 ? 1 : lo <= 0 ? std::numeric_limits<double>::infinity() : hi / lo;
-    }
-
-private:
-    static double Of(double sum, size_t a, size_t b)
-    {
-        return b > a ? sum / static_cast<double>(b - a) / (kMeanAbs * kMeanBias * kSpread) : 0;
-    }
-
-    const Clipped& d_;
-    double rounding_;
-};
-
-// The changes of the noise's level among the distances: positions p where
-// the windows of kChangeWindow distances before and after p differ more
-// than kChange times, and more than at any position within kApart.
-std::vector<size_t> Changes(const Reader& read, size_t n)
-{
-    std::vector<double> ratio(n + 1, 1);
-    for (size_t p = kMinWindow; p + kMinWindow <= n; ++p) {
-        const size_t a = p - std::min(p, kChangeWindow), c = std::min(n, p + kChangeWindow);
-        ratio[p] = read.Ratio(a, p, c);
-    }
-    std::vector<size_t> changes;
-#ifdef SPIKE_DEBUG
-    if (const char* e = std::getenv("SPIKE_RATIO")) {
-        const size_t at = static_cast<size_t>(std::atol(e));
-        for (size_t p = at > 20 ? at - 20 : 0; p < std::min(n, at + 20); ++p) std::fprintf(stderr, "%zu:%.2f ", p, ratio[p]);
-        std::fprintf(stderr, "\n");
-    }
-#endif
-    for (size_t p = kMinWindow; p + kMinWindow <= n; ++p) {
-        if (!(ratio[p] >= kChange)) continue;
-        const size_t a = p - std::min(p, kApart), c = std::min(n, p + kApart);
-        bool top = true;
-        for (size_t q = a; q <= c && top; ++q) top = q == p || (q < p ? ratio[q] < ratio[p] : ratio[q] <= ratio[p]);
-        if (top) changes.push_back(p);
-    }
-    return changes;
-}
-
 }  // namespace
 
-TestNoise::TestNoise(const std::vector<double>& steps, const std::vector<double>& across, size_t first, size_t from,
-                     size_t to, double quantum, size_t reach)
-    : from_(from)
+NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total, double spread, double quantum,
+                       std::ptrdiff_t lag, bool near)
+    : d_(d), first_(first), total_(total), block0_(first / kBlock),
+      blocks_(static_cast<std::ptrdiff_t>((total + kBlock - 1) / kBlock)), spread_(spread), quantum_(quantum), lag_(lag),
+      near_(near)
 {
-    const Clipped d(steps, quantum), far(across, quantum);
-    const Reader read(d, quantum);
-    const size_t n = d.Size();
-    const double rounding = quantum / std::sqrt(12.0);
-    const std::vector<size_t> changes = Changes(read, n);
-    sigma_.resize(to - from);
-    least_.assign((to - from + kBlock - 1) / kBlock, std::numeric_limits<double>::infinity());
-    size_t next = 0;  // the first change after the value
-    for (size_t i = from; i < to; ++i) {
-        const size_t k = i - first;
-        while (next < changes.size() && changes[next] <= k) ++next;
-        // The stretch of the value between the changes about it, at most
-        // kStretch distances either side.
-        const size_t before = next > 0 ? changes[next - 1] : 0, after = next < changes.size() ? changes[next] : n;
-        double sigma = read.Sigma(std::max(before, k - std::min(k, kStretch)), std::min(after, k + kStretch + 1));
-        // Next to a change, the distances about the value (its own left
-        // out) vote on which side of it the value lies. Each votes for the
-        // louder level or the quieter (by which side of their typical
-        // distances it lies), and the change lies where the votes for the
-        // louder level, counted from the louder side, are most. Votes, not
-        // likelihoods: a spike on the quieter side is a vote or three, not
-        // the weight of a hundred quiet distances.
-        const bool nearBefore = next > 0 && k - before < kNear, nearAfter = next < changes.size() && after - k <= kNear;
-        if (nearBefore || nearAfter) {
-            const size_t at = nearAfter && (!nearBefore || after - k <= k - before) ? next : next - 1;
-            const size_t p = changes[at];
-            const size_t a = std::max(at > 0 ? changes[at - 1] : 0, p - std::min(p, kStretch));
-            const size_t c = std::min(at + 1 < changes.size() ? changes[at + 1] : n, p + kStretch);
-            const double l = read.Sigma(a, p), r = read.Sigma(p, c);
-            const double tl = read.Total(l), tr = read.Total(r);
-            const bool rightLouder = tr > tl;
-            const double cut = kMedianAbs * kSpread * std::sqrt(tl * tr);
-            const size_t ownFrom = k - std::min(k, kOwn), ownTo = std::min(n, k + kOwn + 1);
-            auto vote = [&](size_t j) { return j >= ownFrom && j < ownTo ? 0 : steps[j] > cut ? 1 : -1; };
-            // The most votes with the value on the louder side of the
-            // change, and on the quieter side.
-            int sum = 0, loud = std::numeric_limits<int>::min(), quiet = 0;
-            if (rightLouder) {
-                for (size_t j = c; j-- > a;) {
-                    sum += vote(j);  // the louder level from j on
-                    int& best = j <= k ? loud : quiet;
-                    best = std::max(best, sum);
-                }
-            } else {
-                for (size_t j = a; j < c; ++j) {
-                    sum += vote(j);  // the louder level up to j
-                    int& best = j >= k ? loud : quiet;
-                    best = std::max(best, sum);
-                }
-            }
-            const bool isLoud = loud + kLoudMargin >= quiet;
-#ifdef SPIKE_DEBUG
-        if (std::getenv("SPIKE_AT") && static_cast<size_t>(std::atol(std::getenv("SPIKE_AT"))) == i)
-            { std::fprintf(stderr, "vote p=%zu a=%zu c=%zu l=%.4f r=%.4f cut=%.5f loud=%d quiet=%d\n", p + first, a + first, c + first, l, r, cut, loud, quiet);
-              for (size_t j = a; j < c; ++j) std::fprintf(stderr, "%zu:%.3g%s ", j + first, d.At(j), vote(j) > 0 ? "+" : vote(j) < 0 ? "-" : "o"); std::fprintf(stderr, "\n"); }
-#endif
-            sigma = isLoud == rightLouder ? r : l;
+    const size_t span = (d.size() + kBlock - 1) / kBlock;
+    std::vector<double> typical(span);
+    BlockMedians(d.data(), d.size(), typical.data());
+    sums_.resize(span);
+    counts_.resize(span);
+    zeros_.resize(span);
+    const auto last = static_cast<std::ptrdiff_t>(span);
+    for (std::ptrdiff_t k = 0; k < last; ++k) {
+        // The typical distance of the blocks about it, or of it and its
+        // two neighbours where that is more: next to a louder stretch the
+        // louder distances are not cut down to the quieter one's, and a
+        // block that faults fill more than half is still cut.
+        auto typicalOf = [&](std::ptrdiff_t reach) {
+            const std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, k - reach), e = std::min(last, k + reach + 1);
+            std::array<double, 2 * kPilotReach + 1> around;
+            std::copy(typical.begin() + a, typical.begin() + e, around.begin());
+            return MedianOf(around.data(), static_cast<size_t>(e - a));
+        };
+        const double pilot = std::max({typicalOf(1), typicalOf(kPilotReach), quantum});
+        const double clip = kClip * pilot;
+        const size_t from = static_cast<size_t>(k) * kBlock, c = std::min(kBlock, d.size() - from);
+        double sum = 0;
+        unsigned zeros = 0;
+        for (size_t j = from; j < from + c; ++j) sum += std::min(d[j], clip), zeros += d[j] == 0;
+        sums_[static_cast<size_t>(k)] = sum;
+        counts_[static_cast<size_t>(k)] = static_cast<unsigned>(c);
+        zeros_[static_cast<size_t>(k)] = zeros;
+    }
+    centre_.resize(span);
+    left_.resize(span);
+    right_.resize(span);
+    least_.resize(span);
+    held_.resize(span);
+    for (size_t k = 0; k < span; ++k) {
+        const auto b = static_cast<std::ptrdiff_t>(block0_ + k);
+        // The centred window kept whole at the ends, shifted inwards.
+        const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(b - kCentre / 2, 0, std::max<std::ptrdiff_t>(0, blocks_ - kCentre));
+        double mean = 0;
+        Mean(from, from + kCentre, mean);
+        centre_[k] = least_[k] = Sigma(mean);
+        unsigned zeros = 0, all = 0;
+        for (std::ptrdiff_t q = std::max(from, static_cast<std::ptrdiff_t>(block0_));
+             q < std::min(from + kCentre, static_cast<std::ptrdiff_t>(block0_ + span)); ++q)
+            zeros += zeros_[static_cast<size_t>(q) - block0_], all += counts_[static_cast<size_t>(q) - block0_];
+        held_[k] = kHeldShare * zeros >= all;
+        left_[k] = right_[k] = -1;
+        if (b >= kSide && b + kSide < blocks_) {
+            double l = 0, r = 0;
+            Mean(b - kSide, b, l);
+            Mean(b + 1, b + 1 + kSide, r);
+            left_[k] = Sigma(l);
+            right_[k] = Sigma(r);
+            least_[k] = std::min({least_[k], left_[k], right_[k]});
         }
-        // How much faster than the noise the signal curves: the distances
-        // across the reach against those across one value about it (the
-        // value's own left out), the window kept whole at the ends.
-        const size_t span = 2 * kCurve + 1;
-        size_t a = k - std::min(k, kCurve);
-        if (a + span > n) a = n - std::min(n, span);
-        const size_t b = std::min(n, a + span);
-        const size_t ownFrom = std::clamp(k - std::min(k, reach), a, b), ownTo = std::clamp(k + reach + 1, a, b);
-        const double nearSum = d.Sum(a, b) - d.Sum(ownFrom, ownTo), farSum = far.Sum(a, b) - far.Sum(ownFrom, ownTo);
-        const double curve = nearSum > 0 ? std::max(1.0, kFitShare * farSum / nearSum) : 1.0;
-        const double s = Hypot(sigma * curve, rounding);
-#ifdef SPIKE_DEBUG
-        if (std::getenv("SPIKE_AT") && static_cast<size_t>(std::atol(std::getenv("SPIKE_AT"))) == i)
-            std::fprintf(stderr, "i=%zu stretch [%zu, %zu) near %d%d sigma %.4f curve %.3f\n", i, before + first, after + first, nearBefore, nearAfter, sigma, curve);
-#endif
-        sigma_[i - from] = s;
-        double& least = least_[(i - from) / kBlock];
-        least = std::min(least, s);
     }
 }
+
+bool NoiseScale::Mean(std::ptrdiff_t from, std::ptrdiff_t to, double& mean) const
+{
+    const auto b0 = static_cast<std::ptrdiff_t>(block0_);
+    from = std::max(from, b0);
+    to = std::min(to, b0 + static_cast<std::ptrdiff_t>(sums_.size()));
+    double sum = 0;
+    size_t count = 0;
+    for (std::ptrdiff_t b = from; b < to; ++b) sum += sums_[static_cast<size_t>(b - b0)], count += counts_[static_cast<size_t>(b - b0)];
+    if (count == 0) return false;
+    mean = sum / static_cast<double>(count);
+    return true;
+}
+
+double NoiseScale::Sigma(double mean) const
+{
+    // Rounding to the step adds noise spread evenly over one step.
+    return Hypot(mean / (kMeanAbs * kMeanBias * spread_), quantum_ / std::sqrt(12.0));
+}
+
+double NoiseScale::At(size_t i) const
+{
+    return near_ && held_[i / kBlock - block0_] ? std::max(Level(i), Near(i)) : Level(i);
+}
+
+double NoiseScale::Near(size_t i) const
+{
+    const auto n = static_cast<std::ptrdiff_t>(total_), at = static_cast<std::ptrdiff_t>(i);
+    std::array<double, 2 * kNear + 1> v;
+    size_t c = 0, zeros = 0;
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(at - kNear, 0); j <= std::min(at + kNear, n - 1); ++j) {
+        if (j == at || j == at - lag_ || j == at + lag_) continue;
+        if (const double d = Distance(j); d > 0) v[c++] = d;
+        else ++zeros;
+    }
+    if (c == 0 || c < zeros) return 0;
+    // Their median: the neighbours of a run of spikes are not raised by
+    // it. Distances of exactly 0 are values held (a flat rail beside a
+    // short noisy flank, which would lower the flank's) unless the others
+    // are a few steps of the texts, as where the noise is under a step.
+    double typical = MedianOf(v.data(), c);
+    if (typical <= kHeldSteps * quantum_) {
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(c), v.begin() + static_cast<std::ptrdiff_t>(c + zeros), 0.0);
+        typical = MedianOf(v.data(), c + zeros);
+    }
+    return Hypot(typical / (kMedianAbs * spread_ * kNearMargin), quantum_ / std::sqrt(12.0));
+}
+
+double NoiseScale::Level(size_t i) const
+{
+    const size_t k = i / kBlock - block0_;
+    const double l = left_[k], r = right_[k];
+    if (l < 0 || std::max(l, r) <= kAgree * std::min(l, r)) return centre_[k];
+    // The level changes nearby: find where. Each distance about the value
+    // votes for the louder level or the quieter (by which side of their
+    // typical distances it lies), and the change lies where the votes for
+    // the louder level, counted from the louder side, are most. Votes, not
+    // likelihoods: a spike on the quieter side is a vote or three, not the
+    // weight of a hundred quiet distances, and moves the change by no more.
+    const double lo = std::min(l, r), hi = std::max(l, r);
+    const double cut = kMedianAbs * spread_ * std::sqrt(lo * hi);
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    const std::ptrdiff_t from = std::max<std::ptrdiff_t>(at - kReach, 0);
+    const std::ptrdiff_t to = std::min<std::ptrdiff_t>(at + kReach + 1, static_cast<std::ptrdiff_t>(total_));
+    // The value's own distances do not vote: a spike would pull the
+    // change to itself.
+    auto vote = [&](std::ptrdiff_t j) { return j == at || j == at - lag_ || j == at + lag_ ? 0 : Distance(j) > cut ? 1 : -1; };
+    // The most votes with the value on the louder side of the change, and
+    // on the quieter side (no change within reach: 0).
+    int sum = 0, loud = std::numeric_limits<int>::min(), quiet = 0;
+    if (r > l) {
+        for (std::ptrdiff_t j = to - 1; j >= from; --j) {
+            sum += vote(j);  // the louder level from value j on
+            int& best = j <= at ? loud : quiet;
+            best = std::max(best, sum);
+        }
+    } else {
+        for (std::ptrdiff_t j = from; j < to; ++j) {
+            sum += vote(j);  // the louder level up to value j
+            int& best = j >= at ? loud : quiet;
+            best = std::max(best, sum);
+        }
+    }
+    return loud + kLoudMargin >= quiet ? hi : lo;
+}
+
+double TestNoise::At(size_t i) const { return std::max(steps_.At(i), kFitShare * fit_.At(i)); }
+
+double TestNoise::Least(size_t i) const { return std::max(steps_.Least(i), kFitShare * fit_.Least(i)); }
 
 }  // namespace trevalon::spikes
