@@ -18,6 +18,7 @@
 #include "toolkit/Progress.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 
 
@@ -169,6 +170,9 @@ TEST_F(RecipeMenuTest, AppliedFromEitherWindowItWritesTheCommandLinesFilesAndOne
         dialogs.files = {QString::fromStdString(input)};
         open.LoadRecord();  // the command line's input, as it is
         const std::string loaded = Bytes();
+        open.Edit3->setText("100");  // the window drawn holds no cell that is no number, before or after
+        open.Button3Click();
+        const std::vector<float> drawn = open.StepWindow.x;
         dialogs.shown.clear();
         dialogs.files = {QString::fromStdString(command.recipe)};
         Trigger(table, kApplyItem);
@@ -181,8 +185,13 @@ TEST_F(RecipeMenuTest, AppliedFromEitherWindowItWritesTheCommandLinesFilesAndOne
         ASSERT_EQ(lines.size(), 4) << Shown(dialogs.shown);
         EXPECT_TRUE(lines[0].startsWith("message|修正手順の適用|修正手順 daily を適用しました（書き換えた値 ")) << Shown(lines);
         for (int r = 1; r <= 3; ++r) EXPECT_TRUE(lines[r].startsWith(QString("規則 %1（").arg(r))) << Shown(lines);
-        // The table and the graph follow the session.
+        // The table and the graph follow the session: the window drawn
+        // again shows nothing new.
         EXPECT_EQ(list.Model()->rowCount(), data.DataCount());
+        const std::vector<float> shown = open.StepWindow.x;
+        EXPECT_NE(shown, drawn);
+        open.Redisplay();
+        EXPECT_EQ(open.StepWindow.x, shown);
         SaveWithRecord(program.Session, FileFactsOf(input), out + "/faulty.csv", SaveMomentNow());
         EXPECT_TRUE(ReadBytes(out + "/faulty.csv") == command.record);
         EXPECT_TRUE(ReadBytes(out + "/faulty.修正記録.csv") == command.corrections);
