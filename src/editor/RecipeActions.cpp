@@ -1,6 +1,7 @@
 #include "editor/RecipeActions.h"
 
 #include "data/MeasureSet.h"
+#include "editor/RecipeOutcomeWindow.h"
 #include "editor/RecipeTexts.h"
 #include "recipe/SessionRecipe.h"
 #include "toolkit/Dialogs.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace trevalon {
 
@@ -53,16 +56,16 @@ QString RecipeProblemsText(const QString& file, std::span<const TRecipeProblem> 
     return lines.join('\n');
 }
 
-QString AppliedText(const TRecipe& recipe, const TApplyReport& report, const QString& name, size_t limit)
+TAppliedTexts AppliedTexts(const TRecipe& recipe, const TApplyReport& report, const QString& name)
 {
-    QStringList lines;
-    lines << (report.changed ? T(text::kApplied).arg(name).arg(report.ValuesWritten()).arg(report.RowsRemoved())
-                             : T(text::kAppliedNothing).arg(name));
+    TAppliedTexts texts;
+    texts.heading = report.changed
+                        ? T(text::kApplied).arg(name).arg(report.ValuesWritten()).arg(report.RowsRemoved())
+                        : T(text::kAppliedNothing).arg(name);
     const size_t rules = std::min(recipe.rules.size(), report.rules.size());
-    for (size_t i = 0; i < rules && i < limit; ++i)
-        lines << U(OutcomeText(recipe.rules[i], static_cast<int>(i) + 1, report.rules[i]));
-    if (rules > limit) lines << T(text::kMoreRules).arg(rules - limit);
-    return lines.join('\n');
+    for (size_t i = 0; i < rules; ++i)
+        texts.rules << U(OutcomeText(recipe.rules[i], static_cast<int>(i) + 1, report.rules[i]));
+    return texts;
 }
 
 TRecipeActions::TRecipeActions(TEditSession& session, QMenu* menu, QWidget* window,
@@ -156,7 +159,9 @@ void TRecipeActions::ApplyClick()
         return;
     }
     if (report.changed && changed_) changed_();
-    Dialogs().Message(window_, AppliedText(read.recipe, report, name), caption);
+    if (!outcome_) outcome_ = new TRecipeOutcomeWindow(window_);
+    const TAppliedTexts texts = AppliedTexts(read.recipe, report, name);
+    outcome_->Show(texts.heading, texts.rules);
 }
 
 }  // namespace trevalon

@@ -3,8 +3,8 @@
 // the session's rule changes as a recipe file (range changes only when
 // the user asks: their data numbers belong to this record), and
 // "修正手順を適用..." applies a recipe file to the record as one history
-// entry, with the progress box, and says what each rule did. Both are off
-// until a record is loaded.
+// entry, with the progress box, and shows what each rule did in the window
+// "修正手順の適用". Both are off until a record is loaded.
 
 #include "editor/EditSession.h"
 #include "recipe/Apply.h"
@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ class QMenu;
 class QWidget;
 
 namespace trevalon {
+
+class TRecipeOutcomeWindow;
 
 class TRecipeActions : public QObject, private IEditListener {
 public:
@@ -35,6 +38,8 @@ public:
 
     QAction* Save;
     QAction* Apply;
+    // What the last recipe applied did; made at the first.
+    TRecipeOutcomeWindow* OutcomeWindow() const { return outcome_; }
 
     void SaveClick();
     void ApplyClick();
@@ -46,6 +51,7 @@ private:
     QWidget* window_;
     std::function<QString()> recordPath_;
     std::function<void()> changed_;
+    TRecipeOutcomeWindow* outcome_ = nullptr;
     TSubscription subscription_;
 };
 
@@ -58,8 +64,12 @@ QString ProposedRecipePath(const QString& recordPath, const QString& fileName);
 // them, at most limit of them and then how many more there are.
 QString RecipeProblemsText(const QString& file, std::span<const TRecipeProblem> problems, size_t limit = 10);
 
-// What a recipe named name did: the values written and rows removed, then
-// each rule's line (at most limit, then how many more).
-QString AppliedText(const TRecipe& recipe, const TApplyReport& report, const QString& name, size_t limit = 20);
+// What a recipe named name did: the values written and rows removed in
+// all, and a line per rule (OutcomeText).
+struct TAppliedTexts {
+    QString heading;
+    QStringList rules;
+};
+TAppliedTexts AppliedTexts(const TRecipe& recipe, const TApplyReport& report, const QString& name);
 
 }  // namespace trevalon

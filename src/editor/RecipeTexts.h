@@ -27,8 +27,8 @@ inline constexpr char kApplying[] = "修正手順を適用しています...";
 inline constexpr char kNotApplied[] = "修正手順は適用していません．";
 inline constexpr char kMoreProblems[] = "ほかに %1 件の問題があります．";
 inline constexpr char kEmpty[] = "%1 に規則がありません．";
-inline constexpr char kApplied[] = "修正手順 %1 を適用しました（書き換えた値 %2 個，削除した行 %3 行）．";
-inline constexpr char kAppliedNothing[] = "修正手順 %1 を適用しました．記録は変わっていません．";
-inline constexpr char kMoreRules[] = "ほかに %1 個の規則があります．";
+inline constexpr char kApplied[] = "修正手順「%1」を適用しました．書き換えた値 %2 個，削除した行 %3 行．";
+inline constexpr char kAppliedNothing[] = "修正手順「%1」を適用しました．記録は変わっていません．";
+inline constexpr char kClose[] = "閉じる";
 
 }  // namespace trevalon::recipe_text

@@ -9,6 +9,7 @@
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
 #include "editor/HistoryActions.h"
+#include "editor/RecipeOutcomeWindow.h"
 #include "recipe/Apply.h"
 #include "recipe/FaultyRecord.h"
 #include "recipe/RecipeFile.h"
@@ -18,6 +19,7 @@
 #include "toolkit/Progress.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -170,6 +172,7 @@ TEST_F(RecipeMenuTest, AppliedFromEitherWindowItWritesTheCommandLinesFilesAndOne
         dialogs.files = {QString::fromStdString(input)};
         open.LoadRecord();  // the command line's input, as it is
         const std::string loaded = Bytes();
+        const int loadedCount = data.DataCount();
         open.Edit3->setText("100");  // the window drawn holds no cell that is no number, before or after
         open.Button3Click();
         const std::vector<float> drawn = open.StepWindow.x;
@@ -178,13 +181,22 @@ TEST_F(RecipeMenuTest, AppliedFromEitherWindowItWritesTheCommandLinesFilesAndOne
         Trigger(table, kApplyItem);
         ASSERT_EQ(program.Session.HistorySize(), 1) << Shown(dialogs.shown);
         EXPECT_EQ(HistoryTitle(program.Session.Entry(0)), "修正手順 daily");
-        ASSERT_EQ(dialogs.shown.size(), 2) << Shown(dialogs.shown);
-        EXPECT_EQ(dialogs.shown[0], "open||修正手順(*.toml)");
-        // What each rule did, a line each.
-        const QStringList lines = dialogs.shown[1].split('\n');
-        ASSERT_EQ(lines.size(), 4) << Shown(dialogs.shown);
-        EXPECT_TRUE(lines[0].startsWith("message|修正手順の適用|修正手順 daily を適用しました（書き換えた値 ")) << Shown(lines);
-        for (int r = 1; r <= 3; ++r) EXPECT_TRUE(lines[r].startsWith(QString("規則 %1（").arg(r))) << Shown(lines);
+        EXPECT_EQ(dialogs.shown, QStringList{"open||修正手順(*.toml)"});
+        // What each rule did, a line each, in the window beside the one it
+        // was applied from.
+        QWidget* from = table ? static_cast<QWidget*>(&list) : &open;
+        const auto* outcome = from->findChild<TRecipeOutcomeWindow*>();
+        ASSERT_TRUE(outcome && outcome->isVisible());
+        EXPECT_EQ(outcome->windowTitle(), "修正手順の適用");
+        const QString heading = outcome->Heading->text();
+        EXPECT_TRUE(heading.startsWith("修正手順「daily」を適用しました．書き換えた値 ")) << heading.toStdString();
+        EXPECT_TRUE(heading.endsWith(QString("個，削除した行 %1 行．").arg(loadedCount - data.DataCount())))
+            << heading.toStdString();
+        const QStringList lines = outcome->Lines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("規則 1（1 行目、remove-identical-runs）：")) << Shown(lines);
+        EXPECT_TRUE(lines[1].startsWith("規則 2（6 行目、repair-spikes）：")) << Shown(lines);
+        EXPECT_TRUE(lines[2].startsWith("規則 3（11 行目、fill-gaps）：")) << Shown(lines);
         // The table and the graph follow the session: the window drawn
         // again shows nothing new.
         EXPECT_EQ(list.Model()->rowCount(), data.DataCount());
