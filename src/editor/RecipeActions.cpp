@@ -85,9 +85,11 @@ TRecipeActions::~TRecipeActions() = default;
 
 void TRecipeActions::Marked(TMark mark)
 {
+    if (mark != TMark::Loaded) return;
     // The load tells before the data set is flagged loaded.
-    if (mark == TMark::Loaded)
-        for (QAction* item : {Save, Apply}) item->setEnabled(true);
+    for (QAction* item : {Save, Apply}) item->setEnabled(true);
+    // What a recipe did to the record before is no news about this one.
+    if (outcome_) outcome_->hide();
 }
 
 void TRecipeActions::SaveClick()

@@ -213,6 +213,10 @@ TEST_F(RecipeMenuTest, AppliedFromEitherWindowItWritesTheCommandLinesFilesAndOne
         undo->trigger();
         EXPECT_TRUE(Bytes() == loaded);
         EXPECT_FALSE(program.Session.CanUndo());
+        // The record loaded again: what the recipe did goes.
+        dialogs.files = {QString::fromStdString(input)};
+        open.LoadRecord();
+        EXPECT_FALSE(outcome->isVisible());
     }
     ::unsetenv("SOURCE_DATE_EPOCH");
 }
