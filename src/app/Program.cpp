@@ -5,6 +5,7 @@
 #include "app/Recovery.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
+#include "editor/RecipeActions.h"
 #include "editor/UDatalist.h"
 #include "examine/UCheck.h"
 #include "examine/USimuDel.h"
@@ -75,6 +76,13 @@ TProgram::TProgram()
     TCheck* check = Windows.Check;
     QObject::connect(list, &TDataList::checkAsked, check, [check] { check->Open(); });
     QObject::connect(list, &TDataList::changesMade, open, [open] { open->ShowChanges(); });
+    // 編集 → 修正手順 in both windows; the record's folder is the recent list's first.
+    const auto loadedFrom = [open] {
+        const std::vector<std::string>& paths = open->Recent().Paths();
+        return paths.empty() ? QString() : QString::fromStdString(paths.front());
+    };
+    new TRecipeActions(Session, open->N4, open, loadedFrom, [open] { open->ShowChanges(); });
+    new TRecipeActions(Session, list->EditMenu, list, loadedFrom, [open] { open->ShowChanges(); });
     Journal.problem = [open](const std::string& message) { SayJournalProblem(open, message); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
     drop_->Watch(Windows.Open);

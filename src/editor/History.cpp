@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -97,7 +98,24 @@ public:
     void Number(uint64_t v)
     {
         Room(8);
-        for (int i = 0; i < 8; ++i) buf_[n_++] = static_cast<unsigned char>(v >> (8 * i));
+        Put(buf_ + n_, v);
+        n_ += 8;
+    }
+    // Number(k) of each, a buffer's worth at a time.
+    void Numbers(const std::vector<int>& ks)
+    {
+        for (size_t i = 0; i < ks.size();) {
+            const size_t room = (sizeof buf_ - n_) / 8;
+            if (room == 0) {
+                Flush();
+                continue;
+            }
+            const size_t m = std::min(room, ks.size() - i);
+            unsigned char* const at = buf_ + n_;
+            for (size_t j = 0; j < m; ++j) Put(at + 8 * j, static_cast<uint64_t>(ks[i + j]));
+            n_ += 8 * m;
+            i += m;
+        }
     }
     void Text(std::string_view t)
     {
@@ -120,6 +138,16 @@ public:
     }
 
 private:
+    // v's eight bytes, least significant first, on any machine; copied whole
+    // where that is its order (a removal's numbers are tens of thousands).
+    static void Put(unsigned char* at, uint64_t v)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    }
     void Room(size_t bytes)
     {
         if (n_ + bytes > sizeof buf_) Flush();
@@ -171,7 +199,7 @@ uint64_t THistoryEntry::NumbersDigest(const std::vector<int>& numbers)
     DigestOf d;
     d.Number(kNumbersDigest);
     d.Number(numbers.size());
-    for (const int k : numbers) d.Number(static_cast<uint64_t>(k));
+    d.Numbers(numbers);
     return d.Value();
 }
 

@@ -8,6 +8,7 @@
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/HistoryWindow.h"
+#include "editor/RecipeOutcomeWindow.h"
 #include "editor/UDatalist.h"
 #include "examine/UCheck.h"
 #include "examine/UCheckModel.h"
@@ -281,6 +282,25 @@ int main(int argc, char* argv[])
     list.HistoryWindow().Choose(list.Session().Position() - 2);
     Shot(&list.HistoryWindow(), dir + "/history-2-back.png");
     Shot(&list, dir + "/datalist-4-history.png");
+    // What each rule of a recipe did, in its window; then undone.
+    {
+        QFile recipe(state + "/daily.toml");
+        if (recipe.open(QIODevice::WriteOnly))
+            recipe.write("[[rule]]\nkind = \"repair-spikes\"\nchannels = \"all\"\nsensitivity = 6\nhalf-width = 5\n"
+                         "[[rule]]\nkind = \"fill-gaps\"\nchannels = \"all\"\nlongest-gap = 3\n"
+                         "[[rule]]\nkind = \"remove-identical-runs\"\nchannel = 7\ntolerance = \"1/1000\"\nmax-run = 2\n");
+        recipe.close();
+        const QString record = dialogs.record;
+        dialogs.record = recipe.fileName();
+        for (QAction* item : open.N4->actions())
+            if (item->text() == QString::fromUtf8("修正手順を適用...")) item->trigger();
+        dialogs.record = record;
+        if (auto* outcome = open.findChild<TRecipeOutcomeWindow*>()) {
+            Shot(outcome, dir + "/recipe-applied.png");
+            outcome->hide();
+        }
+        list.UndoClick();
+    }
     // The question about changes a run left unsaved, as the real box shows it.
     {
         const std::unique_ptr<QMessageBox> box = ChoiceBox(
