@@ -5,7 +5,7 @@
 #include "app/Recovery.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
-#include "editor/RecipeActions.h"
+#include "app/RecipeActions.h"
 #include "editor/UDatalist.h"
 #include "examine/UCheck.h"
 #include "examine/USimuDel.h"

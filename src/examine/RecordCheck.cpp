@@ -6,7 +6,7 @@
 #include "examine/Gaps.h"
 #include "examine/IdenticalRuns.h"
 #include "examine/Spikes.h"
-#include "recipe/BatchMemory.h"
+#include "data/Memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "editor/RecipeOutcomeWindow.h"
+#include "app/RecipeOutcomeWindow.h"
 
-#include "editor/RecipeTexts.h"
+#include "app/RecipeTexts.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Placement.h"
 

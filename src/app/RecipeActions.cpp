@@ -1,8 +1,8 @@
-#include "editor/RecipeActions.h"
+#include "app/RecipeActions.h"
 
 #include "data/MeasureSet.h"
-#include "editor/RecipeOutcomeWindow.h"
-#include "editor/RecipeTexts.h"
+#include "app/RecipeOutcomeWindow.h"
+#include "app/RecipeTexts.h"
 #include "recipe/SessionRecipe.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Guard.h"
