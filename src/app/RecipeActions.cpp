@@ -7,6 +7,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Progress.h"
+#include "toolkit/Text.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,7 +22,6 @@ namespace trevalon {
 namespace {
 namespace text = recipe_text;
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 QString U(const std::string& s) { return QString::fromStdString(s); }
 // File names as the system holds them, bytes and back.
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }

@@ -5,6 +5,7 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ShownText.h"
+#include "toolkit/Text.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -35,7 +36,6 @@ const char* const kRange = "%1 ～ %2";
 const QStringList kHeadings = {"", "種類", "チャンネル", "データ", "数", "時刻", "理由"};
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 

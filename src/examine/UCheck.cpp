@@ -30,7 +30,6 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace trevalon {
 
-using check_text::T;
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 namespace trevalon {
 
-using check_text::T;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the record check window, in one place.
 
+#include "toolkit/Text.h"
+
 #include <QString>
 
 namespace trevalon::check_text {
@@ -67,6 +69,5 @@ inline constexpr char kNothingToRepair[] = "チェックしたチャンネルに
 inline constexpr char kRepaired[] = "修正しました";
 inline constexpr char kLegend[] = "要確認：スパイク，同一データ，欠測のあるチャンネルと数値のないチャンネル";
 
-inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::check_text

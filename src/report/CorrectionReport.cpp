@@ -7,6 +7,7 @@
 #include "report/ReportTexts.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/PainterCanvas.h"
+#include "toolkit/Text.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -20,7 +21,6 @@ namespace {
 
 namespace text = report_text;
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 QString U(const std::string& s) { return QString::fromStdString(s); }
 
 // 1234567 as "1,234,567".

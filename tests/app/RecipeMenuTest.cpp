@@ -9,7 +9,7 @@
 #include "data/Record.h"
 #include "editor/DataTableModel.h"
 #include "editor/HistoryActions.h"
-#include "editor/RecipeOutcomeWindow.h"
+#include "app/RecipeOutcomeWindow.h"
 #include "recipe/Apply.h"
 #include "recipe/FaultyRecord.h"
 #include "recipe/RecipeFile.h"

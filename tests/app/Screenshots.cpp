@@ -8,7 +8,7 @@
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/HistoryWindow.h"
-#include "editor/RecipeOutcomeWindow.h"
+#include "app/RecipeOutcomeWindow.h"
 #include "editor/UDatalist.h"
 #include "examine/UCheck.h"
 #include "examine/UCheckModel.h"
