@@ -22,6 +22,11 @@ expected=(
   usr/lib/trevalon/trevalon-window
   usr/share/applications/trevalon.desktop
   usr/share/trevalon/help/trevalon_readme.htm
+  usr/share/trevalon/help/images/check.png
+  usr/share/trevalon/help/images/datalist.png
+  usr/share/trevalon/help/images/history.png
+  usr/share/trevalon/help/images/main.png
+  usr/share/trevalon/help/images/spikes.png
   usr/share/icons/hicolor/scalable/apps/trevalon.svg
 )
 for size in 16 22 24 32 48 64 128 256; do
