@@ -2,6 +2,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
+#include "toolkit/Text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -40,7 +41,6 @@ const char* const kBusy = "このデータファイルは，別に起動して�
 const char* const kProblemCaption = "変更の記録";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 QString Path(const std::string& p) { return QFile::decodeName(QByteArray::fromStdString(p)); }
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -97,7 +98,24 @@ public:
     void Number(uint64_t v)
     {
         Room(8);
-        for (int i = 0; i < 8; ++i) buf_[n_++] = static_cast<unsigned char>(v >> (8 * i));
+        Put(buf_ + n_, v);
+        n_ += 8;
+    }
+    // Number(k) of each, a buffer's worth at a time.
+    void Numbers(const std::vector<int>& ks)
+    {
+        for (size_t i = 0; i < ks.size();) {
+            const size_t room = (sizeof buf_ - n_) / 8;
+            if (room == 0) {
+                Flush();
+                continue;
+            }
+            const size_t m = std::min(room, ks.size() - i);
+            unsigned char* const at = buf_ + n_;
+            for (size_t j = 0; j < m; ++j) Put(at + 8 * j, static_cast<uint64_t>(ks[i + j]));
+            n_ += 8 * m;
+            i += m;
+        }
     }
     void Text(std::string_view t)
     {
@@ -120,6 +138,16 @@ public:
     }
 
 private:
+    // v's eight bytes, least significant first, on any machine; copied whole
+    // where that is its order (a removal's numbers are tens of thousands).
+    static void Put(unsigned char* at, uint64_t v)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    }
     void Room(size_t bytes)
     {
         if (n_ + bytes > sizeof buf_) Flush();
@@ -171,7 +199,7 @@ uint64_t THistoryEntry::NumbersDigest(const std::vector<int>& numbers)
     DigestOf d;
     d.Number(kNumbersDigest);
     d.Number(numbers.size());
-    for (const int k : numbers) d.Number(static_cast<uint64_t>(k));
+    d.Numbers(numbers);
     return d.Value();
 }
 
@@ -205,8 +233,11 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
     parked_ = other.parked_;
     holdsRows_ = std::exchange(other.holdsRows_, false);
     time_ = other.time_;
+    loadedFirst_ = other.loadedFirst_;
+    loadedLast_ = other.loadedLast_;
     digest_ = other.digest_;
     op_ = std::move(other.op_);
+    reason_ = std::move(other.reason_);
     group_ = std::move(other.group_);
     return *this;
 }
@@ -227,6 +258,9 @@ THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int ch
     }
     if (total != texts.size()) throw std::invalid_argument("one text per value written");
     e.digest_ = digest ? *digest : ValuesDigest(channel, e.spans_, texts);
+    const THistoryInfo at = e.Info();
+    e.loadedFirst_ = set.LoadedDataNumber(at.first);
+    e.loadedLast_ = set.LoadedDataNumber(at.last);
     Capture(set, channel, e.spans_, e.texts_, e.ends_);
     WriteOrPutBack(set, channel, e.spans_, texts, e.texts_, e.ends_);
     return e;
@@ -239,6 +273,8 @@ THistoryEntry THistoryEntry::RemoveRun(TMeasureSet& set, int first, int last)
     e.spans_ = {{first, last - first + 1}};
     e.time_ = NowMillis();
     e.digest_ = RunDigest(first, last);
+    e.loadedFirst_ = set.LoadedDataNumber(first);
+    e.loadedLast_ = set.LoadedDataNumber(last);
     e.parked_ = set.TakeOutData(first, last - first + 1);
     e.holdsRows_ = true;
     return e;
@@ -251,6 +287,10 @@ THistoryEntry THistoryEntry::RemoveNumbers(TMeasureSet& set, std::vector<int> nu
     e.time_ = NowMillis();
     e.digest_ = NumbersDigest(numbers);
     e.numbers_ = std::move(numbers);
+    if (!e.numbers_.empty()) {
+        e.loadedFirst_ = set.LoadedDataNumber(e.numbers_.front());
+        e.loadedLast_ = set.LoadedDataNumber(e.numbers_.back());
+    }
     e.parked_ = set.TakeOutDataNumbers(e.numbers_);
     e.holdsRows_ = true;
     return e;
@@ -375,6 +415,8 @@ THistoryInfo THistoryEntry::Info() const
     info.kind = kind_;
     info.channel = channel_;
     info.time = time_;
+    info.loadedFirst = loadedFirst_;
+    info.loadedLast = loadedLast_;
     if (IsGroup()) {
         const std::span<const THistoryEntry> m = Members();
         info.title = group_->title;
@@ -385,6 +427,8 @@ THistoryInfo THistoryEntry::Info() const
             info.channel = first || part.channel == info.channel ? part.channel : 0;
             info.first = first ? part.first : std::min(info.first, part.first);
             info.last = first ? part.last : std::max(info.last, part.last);
+            info.loadedFirst = first ? part.loadedFirst : std::min(info.loadedFirst, part.loadedFirst);
+            info.loadedLast = first ? part.loadedLast : std::max(info.loadedLast, part.loadedLast);
             first = false;
         }
         return info;
@@ -411,7 +455,7 @@ THistoryInfo THistoryEntry::Info() const
 
 size_t THistoryEntry::KeptBytes(const TMeasureSet& set) const
 {
-    size_t bytes = sizeof *this + op_.capacity() + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
+    size_t bytes = sizeof *this + op_.capacity() + (reason_.empty() ? 0 : reason_.capacity()) + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
                    spans_.capacity() * sizeof(TSpan) + numbers_.capacity() * sizeof(int);
     if (holdsRows_) bytes += set.Store().ParkedBytes(parked_);
     if (group_) {
@@ -503,6 +547,12 @@ THistoryEntry& THistory::Redo()
     e.Redo(set_);
     Stepped(false);
     return e;
+}
+
+void THistory::SetReason(int i, std::string reason)
+{
+    entries_[static_cast<size_t>(i)].SetReason(std::move(reason));
+    Recount(i);
 }
 
 void THistory::Reserve()

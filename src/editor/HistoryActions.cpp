@@ -1,6 +1,7 @@
 #include "HistoryActions.h"
 
 #include "toolkit/Guard.h"
+#include "toolkit/Text.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -16,7 +17,6 @@ const char* const kHistory = "変更履歴...";
 const char* const kNamed = "%1: %2";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Text.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -61,7 +62,6 @@ const char* const kAtTheEnds = "最初または最後のデータに接するス
 const char* const kDone = "補間しました";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 QString Number(double v, const char* format)
 {

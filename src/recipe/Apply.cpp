@@ -129,9 +129,9 @@ public:
             try {
                 OnChannel(rule, c, out);
             } catch (const CorrectionRefused& e) {
-                throw ChannelRefused(c, e.what());
+                throw ChannelRefused{c, e.what()};
             } catch (const ConversionError& e) {
-                throw ChannelRefused(c, e.what());
+                throw ChannelRefused{c, e.what()};
             }
         }
         out.changed = made_.made > 0;

@@ -3,6 +3,8 @@
 // its working space (what reading it, applying a recipe and writing it
 // take), and together they must fit in the memory available.
 
+#include "data/Memory.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -35,12 +37,6 @@ inline constexpr double kWorkingBytesPerFileByte = 1.15;
 inline constexpr uint64_t kWorkingBytesPerData = 16;
 inline constexpr uint64_t kWorkingFixedBytes = uint64_t{24} << 20;
 uint64_t WorkingSpace(const TRecordSize& record);
-
-// The MemAvailable line of /proc/meminfo's text, in bytes; 0 when there is
-// none or it is no number.
-uint64_t MemAvailableOf(std::string_view meminfo);
-// The same of /proc/meminfo now; 0 when it cannot be read.
-uint64_t AvailableMemory();
 
 // Records in flight at once for a batch of these records: at most jobs,
 // and no more than the largest working spaces that fit together in

@@ -1,8 +1,7 @@
 // Each rule of a recipe against the same change made through its window
 // with the mouse and keys: the record's bytes are the same.
+#include "CommandLineFiles.h"
 #include "ProgramFixture.h"
-
-#include "cli/ApplyCommand.h"
 
 #include "data/Record.h"
 #include "examine/USimuDel.h"
@@ -10,7 +9,6 @@
 #include "recipe/Apply.h"
 #include "recipe/FaultyRecord.h"
 #include "recipe/RecipeFile.h"
-#include "recipe/SaveWithRecord.h"
 #include "toolkit/Controls.h"
 
 #include <QCheckBox>
@@ -166,26 +164,24 @@ TEST_F(RecipeWindowsTest, TheDataTablesRangeChanges)
         "[[rule]]\nkind = \"add-constant\"\nchannel = 2\nfirst = 13\nlast = 24\nconstant = \"auto\"\n");
 }
 
-// A record loaded in the program, the recipe applied and saved there,
-// gives the files the command line writes for it.
+// A record loaded in the program, the recipe applied and saved there
+// through the data table window, gives the files the command line writes
+// for it.
 TEST_F(RecipeWindowsTest, TheProgramAndTheCommandLineWriteTheSameFiles)
 {
-    ::setenv("SOURCE_DATE_EPOCH", "1750000000", 1);
-    const std::string recipe = dir.Write("daily.toml",
-                                         "[[rule]]\nkind = \"repair-spikes\"\nchannels = \"all\"\nsensitivity = 6\nhalf-width = 5\n"
-                                         "[[rule]]\nkind = \"fill-gaps\"\nchannels = \"all\"\nlongest-gap = 3\n");
-    const std::string input = dir.Write("faulty.csv", FaultyRecordText());
-    const std::string out = dir.File("out");
-    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-    std::ostringstream said, trouble;
-    ASSERT_EQ(cli::RunApply({recipe, input, "--out", out}, said, trouble), cli::kAllDone) << trouble.str();
-    const std::string record = ReadBytes(out + "/faulty.csv"), corrections = ReadBytes(out + "/faulty.修正記録.csv");
+    const CommandLineFiles command = ApplyFromCommandLine(
+        dir, "[[rule]]\nkind = \"repair-spikes\"\nchannels = \"all\"\nsensitivity = 6\nhalf-width = 5\n"
+             "[[rule]]\nkind = \"fill-gaps\"\nchannels = \"all\"\nlongest-gap = 3\n");
+    const std::string &recipe = command.recipe, &input = command.input, &out = command.out, &record = command.record,
+                      &corrections = command.corrections;
 
     dialogs.files.push_back(QString::fromStdString(input));
     open.LoadRecord();
     const TRecipeRead read = ReadRecipeFile(recipe);
     ASSERT_TRUE(ApplyRecipe(program.Session, read.recipe, "daily").Ok());
-    SaveWithRecord(program.Session, FileFactsOf(input), out + "/faulty.csv", SaveMomentNow());
+    // Saved as the user saves: the data table window's "保存".
+    dialogs.files.push_back(QString::fromStdString(out + "/faulty.csv"));
+    list.Button2Click();
     ::unsetenv("SOURCE_DATE_EPOCH");
     EXPECT_EQ(ReadBytes(out + "/faulty.csv"), record);
     EXPECT_EQ(ReadBytes(out + "/faulty.修正記録.csv"), corrections);

@@ -8,7 +8,10 @@
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/HistoryWindow.h"
+#include "app/RecipeOutcomeWindow.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
+#include "examine/UCheckModel.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
 #include "examine/UValue.h"
@@ -34,6 +37,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,6 +230,29 @@ int main(int argc, char* argv[])
     Shot(&spikes, dir + "/spikes.png");
     spikes.hide();
 
+    // The whole record checked: while channels 7 on wait (held until the
+    // picture is taken), then done.
+    TCheck& check = *program.Windows.Check;
+    std::atomic<bool> held{true};
+    check.startingChannel = [&](int c, const TRecordCheck& run) {
+        while (c >= 7 && held && !run.Cancelled()) QThread::msleep(1);
+    };
+    check.Open();
+    check.CheckClick();
+    for (int i = 0; i < 200 && check.Model().CheckedCount() < 6; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    Shot(&check, dir + "/check-running.png");
+    held = false;
+    check.startingChannel = {};
+    while (check.Running()) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    Shot(&check, dir + "/check.png");
+    check.hide();
+
     // Runs of identical samples in channel 1, at most one follower kept.
     TSimuDel& simuDel = *program.Windows.SimuDel;
     open.BtnEraiseClick();
@@ -255,6 +282,25 @@ int main(int argc, char* argv[])
     list.HistoryWindow().Choose(list.Session().Position() - 2);
     Shot(&list.HistoryWindow(), dir + "/history-2-back.png");
     Shot(&list, dir + "/datalist-4-history.png");
+    // What each rule of a recipe did, in its window; then undone.
+    {
+        QFile recipe(state + "/daily.toml");
+        if (recipe.open(QIODevice::WriteOnly))
+            recipe.write("[[rule]]\nkind = \"repair-spikes\"\nchannels = \"all\"\nsensitivity = 6\nhalf-width = 5\n"
+                         "[[rule]]\nkind = \"fill-gaps\"\nchannels = \"all\"\nlongest-gap = 3\n"
+                         "[[rule]]\nkind = \"remove-identical-runs\"\nchannel = 7\ntolerance = \"1/1000\"\nmax-run = 2\n");
+        recipe.close();
+        const QString record = dialogs.record;
+        dialogs.record = recipe.fileName();
+        for (QAction* item : open.N4->actions())
+            if (item->text() == QString::fromUtf8("修正手順を適用...")) item->trigger();
+        dialogs.record = record;
+        if (auto* outcome = open.findChild<TRecipeOutcomeWindow*>()) {
+            Shot(outcome, dir + "/recipe-applied.png");
+            outcome->hide();
+        }
+        list.UndoClick();
+    }
     // The question about changes a run left unsaved, as the real box shows it.
     {
         const std::unique_ptr<QMessageBox> box = ChoiceBox(
@@ -301,6 +347,7 @@ int main(int argc, char* argv[])
         } windows[] = {
             {"simudel", program.Windows.SimuDel, [&] { open.BtnEraiseClick(); }},
             {"spikes", program.Windows.Spikes, [&] { list.SpikesClick(); }},
+            {"check", program.Windows.Check, [&] { list.CheckClick(); }},
             {"history", &list.HistoryWindow(), [&] { list.HistoryClick(); }},
             {"help", open.HelpWindow(), [&] { open.HelpWindow()->ShowPage(help); }},
             {"value", program.Windows.Value, [&] { program.Windows.Value->hide(); open.MyGraph1MouseDown(px, py); }},
