@@ -31,7 +31,7 @@ SeveralScalesAxis SeveralScalesAxisOf(const std::vector<ChannelScale>& scales, i
         axis.start = 0;
         axis.step = 100.0f / static_cast<float>(std::max(divisions, 1));
         for (const ChannelScale& s : scales)
-            parts.push_back(s.name + " " + Number(s.start) + "～" + Number(s.start + double{s.step} * divisions));
+            parts.push_back(s.name + " " + Number(s.start) + "～" + Number(s.start + static_cast<double>(s.step) * divisions));
     }
     // As many of the names as the frame's width holds.
     const std::string head = axis.shared ? "" : "各範囲の％：";

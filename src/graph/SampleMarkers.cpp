@@ -24,8 +24,8 @@ Pixel PixelOf(const GraphModel& graph, float x, float y)
 bool Apart(const Pixel& a, const Pixel& b)
 {
     if (!a.on || !b.on) return true;
-    const double dx = double{a.x} - b.x, dy = double{a.y} - b.y;
-    return dx * dx + dy * dy >= double{kMarkerSpacing} * kMarkerSpacing;
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy >= static_cast<double>(kMarkerSpacing) * kMarkerSpacing;
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ std::optional<int> SampleOnSegment(int px, int py, const GraphModel& graph, int 
         const Pixel b = PixelOf(graph, x[i + 1], y[i + 1]);
         if (a.on && b.on) {
             // The nearest point of the segment to the click, as a share t of it.
-            const double sx = double{b.x} - a.x, sy = double{b.y} - a.y;
-            const double cx = double{px} - a.x, cy = double{py} - a.y;
+            const double sx = static_cast<double>(b.x) - a.x, sy = static_cast<double>(b.y) - a.y;
+            const double cx = static_cast<double>(px) - a.x, cy = static_cast<double>(py) - a.y;
             const double length = sx * sx + sy * sy;
             const double t = length > 0 ? std::clamp((cx * sx + cy * sy) / length, 0.0, 1.0) : 0.0;
             const double dx = cx - t * sx, dy = cy - t * sy;
