@@ -46,8 +46,8 @@ void TCheckModel::Reset(const TMeasureSet& data)
     for (int c = 1; c <= data.ChannelCount(); ++c) {
         Row& row = rows_[static_cast<size_t>(c - 1)];
         row.channel = c;
-        row.name = FromSjis(data.Header(c).nameText);
-        row.unit = FromSjis(data.Header(c).unitText);
+        row.name = QString::fromStdString(data.ToUtf8(data.Header(c).nameText));
+        row.unit = QString::fromStdString(data.ToUtf8(data.Header(c).unitText));
     }
     endResetModel();
 }

@@ -5,6 +5,7 @@
 #include "editor/DataTableModel.h"
 #include "editor/HistoryWindow.h"
 #include "graph/MyGraph.h"
+#include "examine/UCheckModel.h"
 #include "examine/UValue.h"
 #include "toolkit/Controls.h"
 
@@ -1046,6 +1047,11 @@ TEST_F(SaveTest, AUtf8RecordIsShownTypedAndSavedInUtf8)
     QAbstractItemModel& model = *list.Model();
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "1\n温度\n\n℃");
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "欠測");
+    // The check window's rows name the channels as written too.
+    TCheckModel check(nullptr);
+    check.Reset(data);
+    EXPECT_EQ(check.data(check.index(0, TCheckModel::Name), Qt::DisplayRole).toString(), "温度");
+    EXPECT_EQ(check.data(check.index(0, TCheckModel::Unit), Qt::DisplayRole).toString(), "℃");
     dialogs.files = {QString::fromStdString(dir.File("same.csv"))};
     list.MarkModified();
     list.Button2Click();
