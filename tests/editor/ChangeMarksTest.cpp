@@ -7,6 +7,8 @@
 #include "editor/SessionFixture.h"
 
 #include "data/Numbers.h"
+#include "recipe/Apply.h"
+#include "recipe/RecipeFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,6 +122,21 @@ TEST_F(ChangeMarksTest, MarksFollowEveryKindOfChangeItsUndoAndRedo)
         {"values, then rows deleted before them",
          [](TEditSession& s) { s.Type(1, 9, "x"); s.DeleteRows(2, 3); s.Type(3, 1, "y"); },
          {{7, 1}, {1, 3}}, {{2, {2, 2, 3}}}},
+        // One entry of the rules in turn: the values interpolated, then
+        // rows before them deleted.
+        {"a recipe", [](TEditSession& s) {
+             const TRecipeRead read = ParseRecipe(R"([[rule]]
+kind = "interpolate-rows"
+channel = 2
+before = 7
+after = 10
+[[rule]]
+kind = "delete-rows"
+first = 2
+last = 4)");
+             ASSERT_TRUE(read.problems.empty());
+             ASSERT_TRUE(ApplyRecipe(s, read.recipe, "daily").changed);
+         }, {{5, 2}, {6, 2}}, {{2, {3, 2, 4}}}},
         {"a group", [](TEditSession& s) {
              TChangeGroup g(s, "まとめて");
              s.InterpolatePoint(2, 3);
