@@ -10,8 +10,10 @@ TChangedWindow::TChangedWindow(const IChangedRows& changes, int first, int count
     : changes_(changes), first_(first), count_(count)
 {
     if (count <= 0) return;
-    changes.ForEachChangedRow(first, first + count - 1,
-                              [&](int k, const TChannelSet& channels) { rows_.emplace_back(k - first, channels); });
+    changes.ForEachChangedRow(first, first + count - 1, [&](int k, const TChannelSet& channels) {
+        rows_.emplace_back(k - first, channels);
+        any_.Join(channels);
+    });
 }
 
 void TChangedWindow::Draw(const GraphModel& model, ICanvas& canvas, int channel, int common, const float* x,
@@ -30,6 +32,9 @@ void TChangedWindow::Draw(const GraphModel& model, ICanvas& canvas, int channel,
         reader.Read(changes_.OriginalText(c, first_ + i), {&field, 1}, &value, &kind);
         return kind == FieldKind::Number || (kind == FieldKind::Empty && !asCommon);
     };
+    // A series whose channels changed nowhere in the window has nothing to
+    // look for (most of them, beside a correction of one channel).
+    if (!any_.Has(channel) && !any_.Has(common)) return;
     const auto touches = [&](const TChannelSet& s) { return s.Has(channel) || s.Has(common); };
     std::vector<float> xs, ys;
     const auto flush = [&] {
