@@ -404,6 +404,14 @@ void ExpectAsPlain(const TChangeMarks& marks, const TMeasureSet& set, const Plai
         ASSERT_EQ(back, (TCellPlace{from_end.channel, from_end.data})) << i;
     }
     for (const Plain::Change& ch : changes) ASSERT_TRUE(marks.Changed(ch.channel, ch.data));
+    // The changed data and their channels, as a drawing asks for them.
+    std::map<int, std::set<int>> rows, want;
+    for (const Plain::Change& ch : changes) want[ch.data].insert(ch.channel);
+    marks.ForEachChangedRow(1, set.DataCount(), [&](int k, const TChannelSet& channels) {
+        for (int c = 1; c <= set.ChannelCount(); ++c)
+            if (channels.Has(c)) rows[k].insert(c);
+    });
+    ASSERT_EQ(rows, want);
     const std::vector<TChannelSummary>& summaries = marks.Summaries();
     ASSERT_EQ(summaries.size(), static_cast<size_t>(set.ChannelCount()));
     for (int c = 1; c <= set.ChannelCount(); ++c) {
@@ -440,6 +448,13 @@ TEST_P(ManyChangesTest, CountsPlacesAndSummariesAreThePlainOnes)
     session.TakeRecord(std::move(fresh));
     TChangeMarks marks(session);
     const Plain plain(data);
+    ExpectAsPlain(marks, data, plain);
+    // Blocks changed in one channel alone, then in another too.
+    session.InterpolateRows(channels, 10, 700);
+    ExpectAsPlain(marks, data, plain);
+    session.Type(1, 300, "x");
+    ExpectAsPlain(marks, data, plain);
+    session.Undo();
     ExpectAsPlain(marks, data, plain);
 
     uint32_t seed = 7;
