@@ -168,7 +168,7 @@ private:
 // What a changed value's tooltip says: "補間 12:03 元の値 120.607"
 // (UTF-8; an empty original: "元の値 （空欄）").
 std::string OriginWords(const TCellOrigin& origin);
-// What a deletion mark's tooltip says: "ここで 3 行削除（元のデータ番号 5 ～ 7）".
+// What a deletion mark's tooltip says: "ここで 3 行削除（元データ番号 5 ～ 7）".
 std::string DeletionWords(const TDeletedRun& run);
 // The status line: "変更 3 / 12" (k: the current value's number among the
 // changes, 0 when it is none: "変更 － / 12"; no change: "変更なし").
