@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD)/src/trevalon
+	@bash scripts/run.sh $(BUILD)/src/cli/trevalon
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
@@ -38,7 +38,7 @@ sanitize: deps
 # A Debian package of the program: $(BUILD)/trevalon_<version>_<arch>.deb
 .PHONY: package
 package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon-cli trevalon_icons
+	@cmake --build $(BUILD) -j $(JOBS) --target trevalon trevalon_icons
 	@cd $(BUILD) && cpack -G DEB
 
 # The core tests (no windows) under the sanitizers: quick enough for CI.

@@ -109,14 +109,15 @@ Channel Chirp(Rng& rng, int n, const Format& f)
     return Noisy(rng, n, f, 1, [&](int i) { return s[static_cast<size_t>(i)]; });
 }
 
-// A sine of 1.5 times the rails, read exactly as the rail where it is cut.
-template <int Period>
+// A sine of Tenths / 10 times the rails, read exactly as the rail where it
+// is cut.
+template <int Period, int Tenths = 15>
 Channel Clipped(Rng& rng, int n, const Format& f)
 {
     Channel c = Empty(n, f);
     const double rail = 100;
     for (size_t i = 0; i < c.clean.size(); ++i) {
-        const double s = 1.5 * rail * std::sin(2 * kPi * static_cast<double>(i) / Period);
+        const double s = Tenths / 10.0 * rail * std::sin(2 * kPi * static_cast<double>(i) / Period);
         c.clean[i] = std::clamp(s, -rail, rail);
         c.sigma[i] = std::fabs(s) >= rail ? 0 : 1;
         c.value[i] = c.sigma[i] == 0 ? c.clean[i] : std::clamp(s + Gauss(rng), -rail, rail);
@@ -138,15 +139,16 @@ Channel Pulses(Rng& rng, int n, const Format& f)
     return Noisy(rng, n, f, 0.05, [&](int i) { return s[static_cast<size_t>(i)]; });
 }
 
-// Noise of 0.1 and of 1 by turns, each for Lo to Hi samples.
-template <int Lo, int Hi>
+// Noise of 1 / Ratio and of 1 by turns, each for Lo to Hi samples.
+template <int Lo, int Hi, int Ratio = 10>
 Channel Switching(Rng& rng, int n, const Format& f)
 {
     Channel c = Empty(n, f);
-    double sigma = 0.1;
+    const double quiet = 1.0 / Ratio;
+    double sigma = quiet;
     for (int i = 0; i < n;) {
         for (int k = Between(rng, Lo, Hi); k > 0 && i < n; --k) c.sigma[static_cast<size_t>(i++)] = sigma;
-        sigma = sigma == 0.1 ? 1 : 0.1;
+        sigma = sigma == quiet ? 1 : quiet;
     }
     AddNoise(c, rng);
     return c;
@@ -342,6 +344,19 @@ std::vector<SignalKind> SignalKinds()
         {"noisy counts, dropouts to rail 4095", T::Dropouts, true, Integer(), 4095, NoisyCounts},
         {"held readings 1-30 samples", T::None, true, Fixed(2), 0, Held},
         {"random walk", T::None, true, Fixed(4), 0, RandomWalk},
+        // Further clippings and switchings (after the others, so that each
+        // kind above keeps its numbers for a seed).
+        {"sine 1.2x clipped at rails, period 200", T::Stationary, false, Fixed(4), 0, Clipped<200, 12>},
+        {"sine 3x clipped at rails, period 200", T::Stationary, false, Fixed(4), 0, Clipped<200, 30>},
+        {"sine 1.5x clipped at rails, period 100", T::Stationary, false, Fixed(4), 0, Clipped<100>},
+        {"sine 1.5x clipped at rails, period 500", T::Stationary, false, Fixed(4), 0, Clipped<500>},
+        {"sine 3x clipped at rails, period 1000", T::Stationary, false, Fixed(4), 0, Clipped<1000, 30>},
+        {"sine 1.5x clipped, period 200", T::Stationary, false, Fixed(1), 0, Clipped<200>},
+        {"noise x3 by turns, 100-500", T::Stationary, true, Fixed(4), 0, Switching<100, 500, 3>},
+        {"noise x10 by turns, 200-1000", T::Stationary, true, Fixed(4), 0, Switching<200, 1000>},
+        {"noise x10 by turns, 500-2000", T::Stationary, true, Fixed(4), 0, Switching<500, 2000>},
+        {"noise x10 by turns, 100-500", T::Stationary, true, Fixed(2), 0, Switching<100, 500>},
+        {"noise x30 by turns, 1000-10000", T::None, true, Fixed(4), 0, Switching<1000, 10000, 30>},
     };
 }
 

@@ -40,6 +40,7 @@
 using namespace trevalon;
 using bench::Paired;
 using bench::PairedResult;
+using bench::StatusKiB;
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,14 +176,6 @@ void SaveBesideRecord(Scene& s)
     std::thread record([&] { WriteRecordFile(s.record, s.facts, s.data, &known); });
     hash.set_value(SaveHashed(s));
     record.join();
-}
-
-long StatusKiB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return -1;
 }
 
 // How far the peak resident memory grows while `step` runs in a child.

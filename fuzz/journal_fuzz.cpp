@@ -1,6 +1,7 @@
 // The journal as input: frames with checksums that hold around random
-// operations (in range, beyond it, or bytes that are none) and undos and
-// redos, on random small records, through the reader and the replay.
+// operations (in range, beyond it, or bytes that are none), undos, redos
+// and reasons (of any entry, any text), on random small records, through
+// the reader and the replay.
 // The replay ends as a replay of every record, undos and redos made one
 // by one, ends. After each input the record saved reads back as the table
 // shows,
@@ -40,6 +41,17 @@ struct Input {
 // a replay must refuse them as the table does, or the record saved would
 // read back otherwise.
 const char* const kTexts[] = {"1", "2.5", "-3", "", "abc", "1e3", "0", "1000.1234", "x,y", "a\rb", "c\nd", "e\x1a"};
+
+// Reasons as typed, and some no reason can be.
+const char* const kReasons[] = {"センサー交換", "", " 前後に空白 ", "改\r\n行", "a\x07", "\xC0\xAF", "\xE2\x80\xAE", "\xF0\x9F\x98\x80"};
+
+std::string Reason(Input& in)
+{
+    if (in.Below(4)) return kReasons[in.Below(static_cast<int>(std::size(kReasons)))];
+    std::string raw;
+    for (int i = in.Below(12); i > 0; --i) raw += static_cast<char>(in.Byte());
+    return raw;
+}
 
 const std::string& Folder()
 {
@@ -156,6 +168,7 @@ void CheckSameHistory(const TEditSession& a, const TEditSession& b, const char* 
                        x.count == y.count && x.time == y.time,
                    why);
         FUZZ_CHECK(a.EntryOp(i) == b.EntryOp(i), why);
+        FUZZ_CHECK(a.EntryReason(i) == b.EntryReason(i), why);
     }
 }
 
@@ -165,6 +178,17 @@ void ReplayEach(const TJournalInfo& info, TEditSession& session)
 {
     for (size_t i = 0; i < info.payloads.size(); ++i) {
         const std::string& p = info.payloads[i];
+        if (p[0] == 'N') {
+            const int64_t entry = int64_t{journal::ReasonEntry(p)} - session.DroppedEntries();
+            if (entry < 0) continue;
+            if (entry >= session.HistorySize()) return;
+            try {
+                session.SetReason(static_cast<int>(entry), journal::ReasonText(p));
+            } catch (const std::exception&) {
+                return;
+            }
+            continue;
+        }
         if (p[0] != 'E') {
             if (p[0] == 'U' ? !session.CanUndo() : !session.CanRedo()) return;
             p[0] == 'U' ? session.Undo() : session.Redo();
@@ -220,10 +244,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Loaded shape(record);
         const int channels = shape.data.ChannelCount(), n = shape.data.DataCount();
         for (int i = 0; in.More() && i < 60; ++i) {
-            const int kind = in.Below(8);
-            const std::string payload = kind < 2   ? journal::ChangePayload('U', 2000 + i)
-                                        : kind < 4 ? journal::ChangePayload('R', 2000 + i)
-                                                   : journal::ChangePayload('E', 2000 + i, Operation(in, channels, n));
+            const int kind = in.Below(9);
+            const std::string payload =
+                kind < 2   ? journal::ChangePayload('U', 2000 + i)
+                : kind < 4 ? journal::ChangePayload('R', 2000 + i)
+                : kind < 8 ? journal::ChangePayload('E', 2000 + i, Operation(in, channels, n))
+                           : journal::ReasonPayload(2000 + i, static_cast<uint32_t>(Near(in, 6)), Reason(in));
             journal::Frame(bytes, payload);
         }
     }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-}
 
 # From the ground up; a folder may include its own and lower ones.
-layers=(data graph toolkit editor examine recipe app cli)
+layers=(data graph toolkit editor examine recipe report app cli)
 rank() {
     local i
     for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done

@@ -17,6 +17,7 @@ packages=(
   dpkg-dev file desktop-file-utils
   zlib1g-dev libxxhash-dev
   libtomlplusplus-dev libssl-dev python3
+  poppler-utils
   parallel
 )
 

@@ -6,6 +6,7 @@
 #include "app/UOpen.h"
 #include "app/UVersion.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
 #include "examine/UValue.h"
@@ -60,6 +61,8 @@ TProgram::TProgram()
     Windows.Spikes = new TSpikes(Session, *Windows.DataList);
     // The main window's graph shows what a handler of another window changed.
     Windows.Spikes->redraw = [open] { open->ShowChanges(); };
+    Windows.Check = new TCheck(Session, *Windows.DataList, *Windows.SimuDel, *Windows.Spikes);
+    Windows.Check->redraw = [open] { open->ShowChanges(); };
     // The data table window pages and redraws the main window's graph and
     // opens the identical-run and spike windows.
     TDataList* list = Windows.DataList;
@@ -69,6 +72,8 @@ TProgram::TProgram()
     QObject::connect(list, &TDataList::nextAsked, open, [open] { open->Button3Click(); });
     QObject::connect(list, &TDataList::identicalAsked, open, [open] { open->BtnEraiseClick(); });
     QObject::connect(list, &TDataList::spikesAsked, spikes, [spikes] { spikes->Open(); });
+    TCheck* check = Windows.Check;
+    QObject::connect(list, &TDataList::checkAsked, check, [check] { check->Open(); });
     QObject::connect(list, &TDataList::changesMade, open, [open] { open->ShowChanges(); });
     Journal.problem = [open](const std::string& message) { SayJournalProblem(open, message); };
     drop_ = std::make_unique<TFileDrop>([this](const QString& file) { OpenDropped(file); });
@@ -79,6 +84,7 @@ TProgram::TProgram()
 TProgram::~TProgram()
 {
     KeepPlaces(Windows);
+    delete Windows.Check;
     delete Windows.Spikes;
     delete Windows.SimuDel;
     delete Windows.Version;

@@ -103,6 +103,9 @@ public:
     QAction* ClearRecentItem;
     // Ctrl+S: the data table window's "保存" from the main window too.
     QAction* SaveShortcut;
+    // "修正記録を保存する" (checkable, kept) and "修正報告書 (PDF)..." under "ファイル".
+    QAction* RecordItem;
+    QAction* ReportItem;
     QMenu* N6;
     QAction* N7;
     QAction* N8;
@@ -110,6 +113,7 @@ public:
     THistoryActions* HistoryItems;
     // "表示": the scale mode and the whole view.
     QAction* SpikesItem;  // "スパイク検出..." under "編集"
+    QAction* CheckItem;   // "データ点検..." under "編集"
     QMenu* ViewMenu;
     QAction* ZeroCentredItem;
     QAction* DataRangeItem;
@@ -140,6 +144,12 @@ public:
     // off the list after saying so.
     void OpenRecent(const QString& path);
     void ClearRecent();
+    // "修正記録を保存する": saves write the correction record or not, from now
+    // on and in later runs.
+    void RecordItemClick();
+    // "修正報告書 (PDF)...": the report of the record as it is now, written
+    // where the save dialog says.
+    void ReportClick();
     const TRecentFiles& Recent() const { return recent_; }
     // The help page in the program's own window (where no browser starts).
     THelp* HelpWindow() const { return help_; }

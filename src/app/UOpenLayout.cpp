@@ -9,12 +9,14 @@
 #include "editor/ChangeBrowser.h"
 #include "editor/HistoryActions.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
 #include "examine/USpikes.h"
 #include "graph/MyGraph.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 #include "toolkit/RasterCanvas.h"
+#include "toolkit/RecordOption.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -77,6 +79,14 @@ void TOpen::BuildMenu()
     RecentMenu = N1->addMenu(T(text::kMenuRecent));
     ClearRecentItem = new QAction(T(text::kMenuClearRecent), this);
     Bind(ClearRecentItem, &QAction::triggered, this, &TOpen::ClearRecent);
+    N1->addSeparator();
+    RecordItem = N1->addAction(T(text::kMenuRecordOption));
+    RecordItem->setCheckable(true);
+    RecordItem->setChecked(KeptRecordOption());
+    Bind(RecordItem, &QAction::triggered, this, &TOpen::RecordItemClick);
+    ReportItem = N1->addAction(T(text::kMenuReport));
+    Bind(ReportItem, &QAction::triggered, this, &TOpen::ReportClick);
+    N1->addSeparator();
     N2 = N1->addAction(T(text::kMenuExit));
     // The keys work from every window of the program.
     N3->setShortcut(QKeySequence::Open);
@@ -107,6 +117,8 @@ void TOpen::BuildMenu()
         [this] { w_.DataList->HistoryClick(); });
     SpikesItem = N4->addAction(T(text::kMenuSpikes));
     connect(SpikesItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Spikes->Open(); }); });
+    CheckItem = N4->addAction(T(text::kMenuCheck));
+    connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { w_.Check->Open(); }); });
     // From change to change in the data table window, shown first.
     TChangeBrowser::AddItems(N4, this, [this]() -> TChangeBrowser& { return w_.DataList->Changes(); },
                              [this] { ShowDataList(); });

@@ -14,6 +14,7 @@ class TValue;
 class TVersion;
 class TSimuDel;
 class TSpikes;
+class TCheck;
 
 struct TWindows {
     TMeasureSet* Data = nullptr;
@@ -25,6 +26,7 @@ struct TWindows {
     TVersion* Version = nullptr;
     TSimuDel* SimuDel = nullptr;
     TSpikes* Spikes = nullptr;
+    TCheck* Check = nullptr;
 };
 
 }  // namespace trevalon

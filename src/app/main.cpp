@@ -5,12 +5,8 @@
 #include "toolkit/Translations.h"
 
 #include <QApplication>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -37,28 +33,10 @@ int Answer(const trevalon::TCommandLine& command)
     return command.exitCode;
 }
 
-// "trevalon apply …", "trevalon verify …", "trevalon diff …": the
-// command-line programs beside this one (trevalon-cli, no Qt) take over
-// the process before anything of the toolkit starts.
-void HandOverCommands(int argc, char* argv[])
-{
-    if (argc < 2) return;
-    const std::string command = argv[1];
-    if (command != "apply" && command != "verify" && command != "diff") return;
-    std::string self(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
-    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    const std::string cli = self.substr(0, self.rfind('/') + 1) + "trevalon-cli";
-    ::execv(cli.c_str(), argv);
-    std::fprintf(stderr, "trevalon: %s を起動できません: %s\n", cli.c_str(), std::strerror(errno));
-    std::exit(2);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    HandOverCommands(argc, argv);
     // A write beyond `ulimit -f` fails with EFBIG and is said, file by file.
     trevalon::IgnoreFileSizeSignal();
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -43,11 +43,13 @@ void WriteBatchRecord(const TEditSession& session, const TFileFacts& original, c
 {
     // A save follows a link and writes a file of other hard links in place:
     // a batch writes only into its folder, so such an old output's name
-    // goes first and the record is written anew.
-    struct stat st {};
-    if (::lstat(output.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
-        ::unlink(output.c_str()) != 0)
-        throw RecordError(Format(kCannotReplace, {output, SystemReason(errno)}));
+    // goes first and the record is written anew; its correction record's too.
+    for (const std::string& file : {output, CorrectionRecordPath(output)}) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
+            ::unlink(file.c_str()) != 0)
+            throw RecordError(Format(kCannotReplace, {file, SystemReason(errno)}));
+    }
     SaveWithRecord(session, original, output, SaveMomentNow());
 }
 

@@ -130,6 +130,7 @@ void TMeasureSet::TakeRecord(TMeasureSet&& other)
     channels_ = other.channels_;
     headers_ = std::move(other.headers_);
     rows_ = std::move(other.rows_);
+    loadedFrom_ = {};  // whoever opened the file says where it came from
     other.channels_ = 0;
     other.rows_.Resize(kHeaderRows, 0);
 }

@@ -146,6 +146,15 @@ public:
 
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string name) { fileName_ = std::move(name); }
+    // The file the record was read from: its absolute path, size and
+    // modification time (ns since 1970), set by who opened it; empty: none.
+    struct LoadedFrom {
+        std::string path;
+        uint64_t size = 0;
+        int64_t modifiedNs = 0;
+    };
+    const LoadedFrom& LoadedFile() const { return loadedFrom_; }
+    void SetLoadedFile(LoadedFrom from) { loadedFrom_ = std::move(from); }
     bool Loaded() const { return loaded_; }
     void SetLoaded(bool on) { loaded_ = on; }
     bool Modified() const { return modified_; }
@@ -161,6 +170,7 @@ private:
     RowStore rows_;
     std::array<TColor, 10> colours_{};
     std::string fileName_;
+    LoadedFrom loadedFrom_;
     bool loaded_ = false;
     bool modified_ = false;
     uint64_t revision_ = 0;

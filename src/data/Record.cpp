@@ -3,6 +3,7 @@
 #include "LineScan.h"
 #include "data/FileIdentity.h"
 #include "data/PosixFiles.h"
+#include "data/Sha256.h"
 #include "data/SystemErrors.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <sys/stat.h>
@@ -288,6 +290,10 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
     std::optional<HashBehind> hash;
     if (identity) hash.emplace(total >= (16u << 20));
     if (hash) sink.beforeRewrite = [&hash] { hash->Settle(); };
+    // With the identity, the SHA-256 of every byte of the file, taken from
+    // the bytes where they lie on a thread beside, kept with the rows.
+    std::unique_ptr<TSha256Beside> sha;
+    if (identity) sha = std::make_unique<TSha256Beside>();
     size_t filled = 0;     // bytes of the block read so far
     size_t lineStart = 0;  // where the line not yet ended starts
     uint64_t done = 0;
@@ -305,6 +311,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
                 Bytes fresher(std::max(next, carry + 1));
                 std::memcpy(fresher.get(), block.get() + lineStart, carry);
                 if (hash) hash->Settle();  // the shrink gives back the pages of the carried bytes
+                if (sha) sha->Protect(block.get() + lineStart, carry);
                 block.Resize(lineStart);
                 rows.AdoptBlock(std::move(block));
                 block = std::move(fresher);
@@ -315,6 +322,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
                 // One line fills the whole block and nothing points into it:
                 // it grows where it is (and may move).
                 if (hash) hash->Settle();
+                if (sha) sha->Protect(block.get(), filled);  // the block may move
                 block.Resize(block.size() > SIZE_MAX / 2 ? SIZE_MAX : std::max(block.size() * 2, blockBytes));
             }
         }
@@ -329,6 +337,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
         } else {
             const char* piece = block.get() + filled;
             if (hash) hash->Add(piece, static_cast<size_t>(r));
+            if (sha) sha->AddStable(piece, static_cast<size_t>(r));
             filled += static_cast<size_t>(r);
             done += static_cast<uint64_t>(r);
             if (done > total) ReadFailure(ErrorKind::Changed, path);  // growing while read
@@ -375,6 +384,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
     }
     if (sink.Lines() > linesBefore && filled > 0) {
         if (hash) hash->Settle();
+        if (sha) sha->Protect(block.get() + filled, block.size() - filled);
         block.Resize(filled);
         rows.AdoptBlock(std::move(block));
     }
@@ -388,6 +398,7 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
             if (r == 0) break;
             hash->Add(rest.data(), static_cast<size_t>(r));
             hash->Settle();
+            if (sha) sha->AddCopy(rest.data(), static_cast<size_t>(r));
             done += static_cast<uint64_t>(r);
             if (done > total) ReadFailure(ErrorKind::Changed, path);
         }
@@ -400,6 +411,10 @@ TReadResult ReadFile(const std::string& path, TMeasureSet& fresh, const ReadProg
     if (sink.Lines() < TMeasureSet::kHeaderRows)
         ReadFailure(ErrorKind::MissingHeaders, path, 0, sink.Lines());
     if (identity) *identity = IdentityOf(st, hash->Value());
+    if (sha) {
+        if (block.get()) sha->Protect(block.get(), block.size());  // a block no row keeps goes now
+        rows.KeepLoadedHash(std::move(sha));
+    }
     return {ReadStatus::Done, sink.Report()};
 }
 

@@ -128,6 +128,11 @@ std::string RecordPath(const std::string& path);
 // reason.
 // With written, the identity of the file written.
 std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileIdentity* written = nullptr);
+// How many bytes WriteRecord writes, and their SHA-256 (64 lowercase hex
+// digits), from the data set alone: the hash can be taken on a thread of
+// its own while the file is written.
+uint64_t RecordSize(const TMeasureSet& set);
+std::string RecordSha256(const TMeasureSet& set);
 
 // Why a typed cell text cannot be stored in a record (a comma, CR, LF or
 // byte 26 would change the fields or lines), or the empty text when it can.

@@ -5,6 +5,7 @@
 #include "data/FileIdentity.h"
 #include "data/PosixFiles.h"
 #include "data/SafeSave.h"
+#include "data/Sha256.h"
 #include "data/SystemErrors.h"
 
 #include <new>
@@ -20,42 +21,63 @@ using HeaderText = std::string TChannelHeader::*;
 constexpr HeaderText kHeaderTexts[] = {&TChannelHeader::numberText, &TChannelHeader::nameText,
                                        &TChannelHeader::thirdText, &TChannelHeader::unitText};
 
+// The record's bytes in order, in pieces: the header lines, then every
+// data line, each ending in CR LF.
+template <typename F>
+void ForEachRecordPiece(const TMeasureSet& set, F&& f)
+{
+    const int channels = set.ChannelCount();
+    for (HeaderText text : kHeaderTexts) {
+        for (int c = 1; c <= channels; ++c) {
+            if (c > 1) f(std::string_view(","));
+            f(std::string_view(set.Header(c).*text));
+        }
+        f(std::string_view("\r\n"));
+    }
+    for (int k = 1; k <= set.DataCount(); ++k) {
+        set.ForEachLinePiece(k, f);
+        f(std::string_view("\r\n"));
+    }
+}
+
 // The whole record; hash takes every byte written.
 void WriteContent(int fd, const TMeasureSet& set, ContentHash& hash)
 {
     FdWriter out(fd, &hash);
-    const int channels = set.ChannelCount();
-    for (HeaderText text : kHeaderTexts) {
-        for (int c = 1; c <= channels; ++c) {
-            if (c > 1) out.Add(",");
-            out.Add(set.Header(c).*text);
-        }
-        out.Add("\r\n");
-    }
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        set.ForEachLinePiece(k, [&](std::string_view bytes) { out.Add(bytes); });
-        out.Add("\r\n");
-    }
+    ForEachRecordPiece(set, [&](std::string_view bytes) { out.Add(bytes); });
     out.Flush();
 }
 
-// Bytes WriteContent writes.
-uint64_t ContentSize(const TMeasureSet& set)
+}  // namespace
+
+uint64_t RecordSize(const TMeasureSet& set)
 {
     uint64_t size = 0;
-    const int channels = set.ChannelCount();
-    for (HeaderText text : kHeaderTexts) {
-        for (int c = 1; c <= channels; ++c) size += (c > 1) + (set.Header(c).*text).size();
-        size += 2;
-    }
-    for (int k = 1; k <= set.DataCount(); ++k) {
-        set.ForEachLinePiece(k, [&](std::string_view bytes) { size += bytes.size(); });
-        size += 2;
-    }
+    ForEachRecordPiece(set, [&](std::string_view bytes) { size += bytes.size(); });
     return size;
 }
 
-}  // namespace
+std::string RecordSha256(const TMeasureSet& set)
+{
+    TSha256 sha;
+    // Gathered a megabyte at a time: a call per piece would cost more than
+    // the hash of a short line.
+    std::string buf;
+    buf.reserve(size_t{1} << 20);
+    ForEachRecordPiece(set, [&](std::string_view bytes) {
+        if (buf.size() + bytes.size() > buf.capacity()) {
+            sha.Add(buf.data(), buf.size());
+            buf.clear();
+        }
+        if (bytes.size() > buf.capacity()) {
+            sha.Add(bytes.data(), bytes.size());
+        } else {
+            buf.append(bytes);
+        }
+    });
+    sha.Add(buf.data(), buf.size());
+    return sha.HexDigest();
+}
 
 std::string RecordPath(const std::string& path)
 {
@@ -70,7 +92,7 @@ std::string WriteRecord(const std::string& path, const TMeasureSet& set, TFileId
     try {
         ContentHash hash;
         const std::string file = SaveSafely(
-            target, [&] { return ContentSize(set); }, [&](int fd) { WriteContent(fd, set, hash); });
+            target, [&] { return RecordSize(set); }, [&](int fd) { WriteContent(fd, set, hash); });
         if (written) {
             struct stat st {};
             if (::stat(file.c_str(), &st) != 0) WriteFailure(target, SystemReason(errno));

@@ -4,8 +4,10 @@
 
 #include "data/MeasureSet.h"
 #include "editor/Operations.h"
+#include "editor/Reasons.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace trevalon {
@@ -290,6 +292,16 @@ void TEditSession::GoTo(int position)
     position = std::clamp(position, 0, history_.Size());
     while (history_.Position() > position) Step(true);
     while (history_.Position() < position) Step(false);
+}
+
+void TEditSession::SetReason(int i, std::string_view reason)
+{
+    if (i < 0 || i >= history_.Size()) throw std::out_of_range("no such entry for a reason");
+    std::string kept = CleanReason(reason);
+    if (kept == history_.Entry(i).Reason()) return;
+    history_.SetReason(i, std::move(kept));
+    if (log_) log_->Reasoned(*this, i);
+    Notify([](IEditListener& l) { l.HistoryChanged(); });
 }
 
 void TEditSession::Saved(const std::string& file, const TFileIdentity* identity)

@@ -122,6 +122,8 @@ public:
     // The record is as the file holds: saved (file and identity given), or
     // undone or redone back to the saved point (none given).
     virtual void Clean(const TEditSession& session, const std::string& file, const TFileIdentity* identity) = 0;
+    // The reason of entry i was set (no change of the record).
+    virtual void Reasoned(const TEditSession& /*session*/, int /*i*/) {}
 };
 
 class TEditSession {
@@ -240,6 +242,14 @@ public:
     int MemberCount(int i) const { return static_cast<int>(history_.Entry(i).Members().size()); }
     THistoryInfo Member(int i, int m) const { return history_.Entry(i).Members()[static_cast<size_t>(m)].Info(); }
     const std::string& MemberOp(int i, int m) const { return history_.Entry(i).Members()[static_cast<size_t>(m)].Op(); }
+    // The user's reason for entry i (a group: for all its changes), cleaned
+    // as CleanReason does: kept with the entry, written down in the log,
+    // told as a change of the history. It is no change of the record:
+    // nothing is marked, undone or redone. Throws ReasonError for a text
+    // that cannot be a reason, std::out_of_range for i outside the history;
+    // either leaves the reason as it was.
+    void SetReason(int i, std::string_view reason);
+    const std::string& EntryReason(int i) const { return history_.Entry(i).Reason(); }
     // Entry i made again from the journal keeps the time it was first made.
     void SetEntryTime(int i, int64_t ms) { history_.SetTime(i, ms); }
     const std::vector<std::string>& DroppedOps() const { return history_.DroppedOps(); }

@@ -205,8 +205,11 @@ THistoryEntry& THistoryEntry::operator=(THistoryEntry&& other) noexcept
     parked_ = other.parked_;
     holdsRows_ = std::exchange(other.holdsRows_, false);
     time_ = other.time_;
+    loadedFirst_ = other.loadedFirst_;
+    loadedLast_ = other.loadedLast_;
     digest_ = other.digest_;
     op_ = std::move(other.op_);
+    reason_ = std::move(other.reason_);
     group_ = std::move(other.group_);
     return *this;
 }
@@ -227,6 +230,9 @@ THistoryEntry THistoryEntry::WriteValues(TMeasureSet& set, EditKind kind, int ch
     }
     if (total != texts.size()) throw std::invalid_argument("one text per value written");
     e.digest_ = digest ? *digest : ValuesDigest(channel, e.spans_, texts);
+    const THistoryInfo at = e.Info();
+    e.loadedFirst_ = set.LoadedDataNumber(at.first);
+    e.loadedLast_ = set.LoadedDataNumber(at.last);
     Capture(set, channel, e.spans_, e.texts_, e.ends_);
     WriteOrPutBack(set, channel, e.spans_, texts, e.texts_, e.ends_);
     return e;
@@ -239,6 +245,8 @@ THistoryEntry THistoryEntry::RemoveRun(TMeasureSet& set, int first, int last)
     e.spans_ = {{first, last - first + 1}};
     e.time_ = NowMillis();
     e.digest_ = RunDigest(first, last);
+    e.loadedFirst_ = set.LoadedDataNumber(first);
+    e.loadedLast_ = set.LoadedDataNumber(last);
     e.parked_ = set.TakeOutData(first, last - first + 1);
     e.holdsRows_ = true;
     return e;
@@ -251,6 +259,10 @@ THistoryEntry THistoryEntry::RemoveNumbers(TMeasureSet& set, std::vector<int> nu
     e.time_ = NowMillis();
     e.digest_ = NumbersDigest(numbers);
     e.numbers_ = std::move(numbers);
+    if (!e.numbers_.empty()) {
+        e.loadedFirst_ = set.LoadedDataNumber(e.numbers_.front());
+        e.loadedLast_ = set.LoadedDataNumber(e.numbers_.back());
+    }
     e.parked_ = set.TakeOutDataNumbers(e.numbers_);
     e.holdsRows_ = true;
     return e;
@@ -375,6 +387,8 @@ THistoryInfo THistoryEntry::Info() const
     info.kind = kind_;
     info.channel = channel_;
     info.time = time_;
+    info.loadedFirst = loadedFirst_;
+    info.loadedLast = loadedLast_;
     if (IsGroup()) {
         const std::span<const THistoryEntry> m = Members();
         info.title = group_->title;
@@ -385,6 +399,8 @@ THistoryInfo THistoryEntry::Info() const
             info.channel = first || part.channel == info.channel ? part.channel : 0;
             info.first = first ? part.first : std::min(info.first, part.first);
             info.last = first ? part.last : std::max(info.last, part.last);
+            info.loadedFirst = first ? part.loadedFirst : std::min(info.loadedFirst, part.loadedFirst);
+            info.loadedLast = first ? part.loadedLast : std::max(info.loadedLast, part.loadedLast);
             first = false;
         }
         return info;
@@ -411,7 +427,7 @@ THistoryInfo THistoryEntry::Info() const
 
 size_t THistoryEntry::KeptBytes(const TMeasureSet& set) const
 {
-    size_t bytes = sizeof *this + op_.capacity() + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
+    size_t bytes = sizeof *this + op_.capacity() + (reason_.empty() ? 0 : reason_.capacity()) + texts_.capacity() + ends_.capacity() * sizeof(uint32_t) +
                    spans_.capacity() * sizeof(TSpan) + numbers_.capacity() * sizeof(int);
     if (holdsRows_) bytes += set.Store().ParkedBytes(parked_);
     if (group_) {
@@ -503,6 +519,12 @@ THistoryEntry& THistory::Redo()
     e.Redo(set_);
     Stepped(false);
     return e;
+}
+
+void THistory::SetReason(int i, std::string reason)
+{
+    entries_[static_cast<size_t>(i)].SetReason(std::move(reason));
+    Recount(i);
 }
 
 void THistory::Reserve()

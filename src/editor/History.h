@@ -43,6 +43,8 @@ struct THistoryInfo {
     int count = 0;    // values written, or rows removed (a group: its changes)
     int64_t time = 0; // milliseconds since 1970, when the change was made
     std::string title;  // a group's own name
+    int loadedFirst = 0;  // first and last numbered as loaded (0: a data added since)
+    int loadedLast = 0;
 };
 
 class THistoryEntry {
@@ -99,6 +101,9 @@ public:
     void SetOp(std::string op) { op_ = std::move(op); }
     uint64_t Digest() const { return digest_; }
     void SetTime(int64_t ms);
+    // The user's reason for the change (see Reasons.h); empty: none.
+    const std::string& Reason() const { return reason_; }
+    void SetReason(std::string reason) { reason_ = std::move(reason); }
     int Channel() const { return channel_; }
     const std::vector<TSpan>& Spans() const { return spans_; }
     // It takes rows out (a group: one of its members does).
@@ -131,8 +136,10 @@ private:
     RowStore::Parked parked_ = 0;
     bool holdsRows_ = false;      // parked_ names rows taken out
     int64_t time_ = 0;
+    int loadedFirst_ = 0, loadedLast_ = 0;  // the first and last data, numbered as loaded
     uint64_t digest_ = 0;
     std::string op_;
+    std::string reason_;
     std::unique_ptr<GroupPart> group_;
 };
 
@@ -167,6 +174,9 @@ public:
     // Room for one more entry, so that Push cannot fail.
     void Reserve();
     void SetTime(int i, int64_t ms) { entries_[static_cast<size_t>(i)].SetTime(ms); }
+    // A reason is no change of the record: the position and the clean
+    // point stay; its bytes count against the bound from the next push.
+    void SetReason(int i, std::string reason);
     // Forgets every entry, giving back what they keep in the row store.
     void Clear();
     // Forgets every entry without giving anything back: the row store they

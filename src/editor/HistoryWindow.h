@@ -1,7 +1,9 @@
 #pragma once
 // The window "変更履歴": the changes of the record in order, the current
 // point marked; choosing an entry brings the record to just after it (the
-// first row, to the record as loaded).
+// first row, to the record as loaded). The column "理由" holds the user's
+// reason for each change, edited in place (double-click, F2); a click on
+// it chooses nothing.
 
 #include "editor/EditSession.h"
 
@@ -33,6 +35,9 @@ public:
     void Choose(int row);
     // The texts of a row as shown, for tests: mark, kind, channel, data, count.
     QStringList RowTexts(int row) const;
+    // Its reason as shown.
+    QString ReasonText(int row) const;
+    static constexpr int kReasonColumn = 6;
 
 private:
     void HistoryChanged() override;

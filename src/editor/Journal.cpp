@@ -279,6 +279,20 @@ void TJournal::Write(const TEditSession& session, TChange::Cause cause)
     }
 }
 
+void TJournal::Reasoned(const TEditSession& session, int i)
+{
+    // Nothing unsaved, no journal: the next change writes it anew, reasons
+    // and all.
+    if (record_.empty() || stopped_ || lockFd_ < 0 || fd_ < 0) return;
+    const int64_t entry = session.DroppedEntries() + i - start_;
+    if (entry < 0) return;  // before the file the journal starts from
+    try {
+        Append(ReasonPayload(NowMillis(), static_cast<uint32_t>(entry), session.EntryReason(i)));
+    } catch (const std::exception& e) {
+        Stop(text::Format(text::kNoWrite, {JournalPath(), e.what()}));
+    }
+}
+
 void TJournal::Clean(const TEditSession& session, const std::string& file, const TFileIdentity* identity)
 {
     Remove();
@@ -377,6 +391,11 @@ void TJournal::WriteAnew(const TEditSession& session)
                     put(ChangePayload('E', session.Entry(i).time, session.EntryOp(i)));
                 }
             }
+            for (int64_t a = std::max(start, dropped); a < size; ++a) {
+                const int i = static_cast<int>(a - dropped);
+                if (!session.EntryReason(i).empty())
+                    put(ReasonPayload(at, static_cast<uint32_t>(a - start), session.EntryReason(i)));
+            }
             for (int64_t u = position; u < size; ++u) put(ChangePayload('U', at));
             out.Flush();
         } catch (const IoFailure& f) {
@@ -393,6 +412,7 @@ void TJournal::WriteAnew(const TEditSession& session)
     }
     SyncFolder(dir_);  // the new name lasts a power cut too
     bytes_ = written;
+    start_ = start;
     SetFd(fd.Release());
 }
 

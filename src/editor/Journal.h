@@ -42,9 +42,9 @@ struct TJournalInfo {
     std::string path;          // the journal file
     std::string recordPath;    // the record its changes belong to, as it was named then
     TFileIdentity identity;    // that record's bytes when the changes began
-    std::vector<std::string> payloads;  // the changes: 'E' + operation, 'U', 'R' (time cut off)
+    std::vector<std::string> payloads;  // the changes: 'E' + operation, 'U', 'R', 'N' + entry + reason (time cut off)
     std::vector<int64_t> times;         // when each was made (milliseconds since 1970)
-    int changes = 0;           // the changes made ('E'), undos and redos not counted
+    int changes = 0;           // the changes made ('E'), undos, redos and reasons not counted
     int done = 0;              // the changes done at the end: those a restore makes
     int64_t doneTime = 0;      // milliseconds since 1970 when the last of those was made; 0: none
     int64_t lastTime = 0;      // milliseconds since 1970 of the last record (or of the journal)
@@ -109,7 +109,10 @@ TRecordPlace PlaceOfRecord(const TJournalInfo& journal, std::string& now);
 
 // Makes the journal's changes again in the session, whose record is the
 // journal's base, loaded as it was. Undos and redos are made as undos and
-// redos, and an undo and a redo that cancel are not made at all. Returns
+// redos, and an undo and a redo that cancel are not made at all. A reason
+// is given to its entry where it comes (one of an entry the history's
+// bound dropped meanwhile is left out; one of an entry not made, or a
+// text no reason can be, stops the replay). Returns
 // how many records of the journal were made; stops at the first that
 // cannot be made, with why.
 int ReplayJournal(const TJournalInfo& journal, TEditSession& session, std::string& why);
@@ -175,6 +178,7 @@ public:
     bool Writing() const { return fd_ >= 0; }
 
     void Changed(const TEditSession& session, TChange::Cause cause) override;
+    void Reasoned(const TEditSession& session, int i) override;
     void Clean(const TEditSession& session, const std::string& file, const TFileIdentity* identity) override;
 
 private:
@@ -212,6 +216,8 @@ private:
     bool savedOver_ = false;
     TFileIdentity saved_;
     int64_t savedAt_ = 0;
+    // The absolute history position the journal being written starts from.
+    int64_t start_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -159,6 +159,18 @@ std::string ChangePayload(char type, int64_t time, std::string_view op)
     return p;
 }
 
+std::string ReasonPayload(int64_t time, uint32_t entry, std::string_view reason)
+{
+    std::string p = ChangePayload('N', time);
+    Put32(p, entry);
+    p.append(reason);
+    return p;
+}
+
+uint32_t ReasonEntry(std::string_view payload) { return static_cast<uint32_t>(Get(payload, 1, kReasonEntryBytes)); }
+
+std::string_view ReasonText(std::string_view payload) { return payload.substr(1 + kReasonEntryBytes); }
+
 std::string HeaderPayload(const std::string& recordPath, const TFileIdentity& base, int64_t time)
 {
     std::string p = ChangePayload('H', time);
@@ -215,6 +227,7 @@ TJournalInfo ReadFrom(int fd, const std::string& path, bool headerOnly)
         }
         const char type = payload.empty() ? '\0' : payload[0];
         const bool stamp = type == 'U' || type == 'R' ? payload.size() == kStampBytes
+                           : type == 'N'              ? payload.size() >= kStampBytes + kReasonEntryBytes
                                                       : type == 'E' && payload.size() > kStampBytes;
         if (!stamp) {
             info.damagedAt = index;
@@ -227,7 +240,7 @@ TJournalInfo ReadFrom(int fd, const std::string& path, bool headerOnly)
         info.times.push_back(time);
         info.changes += type == 'E';
         info.lastTime = time;
-        walk.Step(type, time);
+        if (type != 'N') walk.Step(type, time);
     }
     if (info.recordPath.empty()) throw JournalError(text::kNotJournal);
     info.done = walk.Done();

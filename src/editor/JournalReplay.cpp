@@ -2,6 +2,7 @@
 #include "Journal.h"
 
 #include "editor/History.h"
+#include "editor/JournalFormat.h"
 #include "editor/JournalTexts.h"
 #include "editor/Operations.h"
 
@@ -25,6 +26,7 @@ std::string TitleOf(std::string_view payload)
 {
     if (payload[0] == 'U') return text::kUndo;
     if (payload[0] == 'R') return text::kRedo;
+    if (payload[0] == 'N') return text::kReason;
     try {
         return KindName(op::KindOf(payload.substr(1)));
     } catch (const OperationError&) {
@@ -68,6 +70,8 @@ public:
             const std::string& p = journal_.payloads[i];
             if (p[0] == 'U' || p[0] == 'R') {
                 Step(i, p[0] == 'U');
+            } else if (p[0] == 'N') {
+                Reason(i);
             } else {
                 Settle();
                 Make(i);
@@ -109,6 +113,28 @@ private:
         pending_ = 0;
         lowest_ = INT32_MAX;
         highest_ = -1;
+    }
+
+    // A reason needs no step settled: the entries undone are there still.
+    void Reason(size_t i)
+    {
+        const std::string_view p = journal_.payloads[i];
+        const int64_t entry = int64_t{journal::ReasonEntry(p)} - session_.DroppedEntries();
+        if (entry < 0) return;  // dropped by the bound on the way, as it was when written
+        std::string why;
+        if (entry >= session_.HistorySize()) {
+            why = text::kNoReasonEntry;
+        } else {
+            try {
+                session_.SetReason(static_cast<int>(entry), journal::ReasonText(p));
+                return;
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+        }
+        // Stopped here, with the steps before it made.
+        Settle();
+        throw Stopped{i, why};
     }
 
     void Make(size_t i)

@@ -36,6 +36,8 @@ inline constexpr char kNoEntry[] = "記録したときと同じ変更になり�
 inline constexpr char kUndo[] = "元に戻す";
 inline constexpr char kRedo[] = "やり直し";
 inline constexpr char kUnknownChange[] = "不明な変更";
+inline constexpr char kReason[] = "理由の入力";
+inline constexpr char kNoReasonEntry[] = "理由をつける変更がありません";
 
 // %1 … %9 of a message replaced by the arguments in one pass (an argument
 // holding "%2" stays as it is).

@@ -48,6 +48,7 @@ TOpened TRecordOpening::Open(const std::string& path, const ReadProgress& progre
     }
     const size_t slash = path.rfind('/');
     fileName_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    from_ = {opened.realPath.empty() ? path : opened.realPath, opened.identity.size, opened.identity.modifiedNs};
     if (journal_) {
         // The journal of this record: no other running copy may have it open.
         if (journal_->Open(opened.realPath, opened.identity) == TJournal::OpenResult::Busy) {
@@ -68,6 +69,7 @@ void TRecordOpening::TakeInto(TEditSession& session)
     fresh_ = TMeasureSet();
     TMeasureSet& data = session.Data();
     data.SetFileName(fileName_);
+    data.SetLoadedFile(from_);
     data.SetLoaded(true);
 }
 

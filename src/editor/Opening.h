@@ -51,6 +51,7 @@ private:
     TJournal* journal_;
     TMeasureSet fresh_;
     std::string fileName_;
+    TMeasureSet::LoadedFrom from_;
 };
 
 }  // namespace trevalon

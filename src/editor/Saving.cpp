@@ -2,6 +2,7 @@
 
 #include "editor/EditSession.h"
 #include "editor/Journal.h"
+#include "editor/RecordBeside.h"
 
 #include <sys/stat.h>
 
@@ -17,12 +18,17 @@ TSaveTarget SaveTargetOf(const std::string& path)
     return target;
 }
 
-TSaved SaveRecord(TEditSession& session, const std::string& path)
+TSaved SaveRecord(TEditSession& session, const std::string& path, const TRecordBeside* beside)
 {
     // Not over a record another running copy has open.
     if (const std::string busy = SaveRefusal(RecordPath(path)); !busy.empty()) throw RecordError(busy);
     TSaved saved;
-    saved.file = WriteRecord(path, session.Data(), &saved.identity);
+    if (beside) {
+        TSavedWithRecord both = WriteWithRecord(session, path, *beside);
+        saved = {both.file, both.identity, both.sha256, both.record, both.trouble};
+    } else {
+        saved.file = WriteRecord(path, session.Data(), &saved.identity);
+    }
     session.Saved(saved.file, &saved.identity);
     return saved;
 }

@@ -26,11 +26,19 @@ TSaveTarget SaveTargetOf(const std::string& path);
 struct TSaved {
     std::string file;        // the file written
     TFileIdentity identity;  // its bytes
+    // With a correction record (RecordBeside.h): the file's SHA-256, the
+    // record written, or why it could not be (the file stands).
+    std::string sha256;
+    std::string record;
+    std::string recordTrouble;
 };
 
-// Writes the session's record to path (WriteRecord) and makes it the saved
+struct TRecordBeside;
+
+// Writes the session's record to path (WriteRecord), with beside its
+// correction record next to it (WriteWithRecord), and makes it the saved
 // point. Throws RecordError (the record and its marks stay as they were),
 // also when another running copy has the file open.
-TSaved SaveRecord(TEditSession& session, const std::string& path);
+TSaved SaveRecord(TEditSession& session, const std::string& path, const TRecordBeside* beside = nullptr);
 
 }  // namespace trevalon

@@ -9,6 +9,7 @@
 #include "editor/HistoryActions.h"
 #include "editor/HistoryWindow.h"
 #include "editor/UDatalistTexts.h"
+#include "toolkit/RecordOption.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
@@ -38,6 +39,7 @@ using text::T;
 TDataList::TDataList(TEditSession& session)
     : QWidget(nullptr, Qt::Window), session_(session), data_(session.Data())
 {
+    withRecord = KeptRecordOption();
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, PixelFont(kGothic, 13, true));
     model_ = new DataTableModel(session_, this);
@@ -78,6 +80,8 @@ void TDataList::BuildMenu()
     EditMenu = MenuBar->addMenu(T(text::kMenuEdit));
     historyActions_ = new THistoryActions(session_, EditMenu, this, [this] { UndoClick(); }, [this] { RedoClick(); },
                                           [this] { HistoryClick(); });
+    CheckItem = EditMenu->addAction(T(text::kMenuCheck));
+    connect(CheckItem, &QAction::triggered, this, [this] { Guard(this, [&] { CheckClick(); }); });
     MenuBar->setGeometry(0, 0, kClientWidth, MenuBar->sizeHint().height());
     // Ctrl+S: "保存", the caption unchanged.
     auto* save = new QAction(this);
@@ -137,6 +141,8 @@ void TDataList::BuildControls(QWidget* client)
     Button8->setToolTip(T(text::kDeleteIdenticalHint));
     SpikesButton = Place<QPushButton>(at, 96, 608, 75, 25, T(text::kSpikes));
     SpikesButton->setToolTip(T(text::kSpikesHint));
+    CheckButton = Place<QPushButton>(at, 184, 608, 75, 25, T(text::kCheck));
+    CheckButton->setToolTip(T(text::kCheckHint));
     Button6 = Place<QPushButton>(at, 184, 552, 75, 25, T(text::kPrevious));
     Button6->setToolTip(T(text::kPreviousHint));
     Button1 = Place<QPushButton>(at, 272, 552, 75, 25, T(text::kShow));
@@ -194,6 +200,7 @@ void TDataList::BuildControls(QWidget* client)
     Bind(Button7, &QPushButton::clicked, this, &TDataList::Button7Click);
     Bind(Button8, &QPushButton::clicked, this, &TDataList::Button8Click);
     Bind(SpikesButton, &QPushButton::clicked, this, &TDataList::SpikesClick);
+    Bind(CheckButton, &QPushButton::clicked, this, &TDataList::CheckClick);
     Bind(Edit3, &QLineEdit::textChanged, this, &TDataList::Edit3Change);
     Bind(Label5, &TLabel::clicked, this, &TDataList::Label5Click);
     Bind(Button3, &QPushButton::clicked, this, &TDataList::Button3Click);
@@ -307,8 +314,11 @@ void TDataList::Marked(TMark mark)
     switch (mark) {
     case TMark::Correction:
     case TMark::RunRemoval: Label5->SetText(T(text::kCorrected)); break;
-    case TMark::BackToClean:
-    case TMark::Loaded: Label5->SetText(""); break;
+    case TMark::BackToClean: Label5->SetText(""); break;
+    case TMark::Loaded:
+        Label5->SetText("");
+        saved_ = {};
+        break;
     case TMark::Typed:
     case TMark::Saved: break;  // the status text stays
     }

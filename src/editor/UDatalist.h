@@ -2,6 +2,7 @@
 // The data table window: every value of the record, paging of the graph,
 // the corrections and saving.
 
+#include "data/CorrectionRecord.h"
 #include "editor/EditSession.h"
 #include "editor/EditorState.h"
 
@@ -43,6 +44,7 @@ public:
     QPushButton* Button4;
     QPushButton* Button8;
     QPushButton* SpikesButton;  // "スパイク": the spike window
+    QPushButton* CheckButton;   // "点検": the record check window
     QPushButton* Button6;
     QPushButton* Button1;
     QPushButton* Button7;
@@ -66,6 +68,7 @@ public:
     // The menu "編集": undo, redo, the history window.
     QMenuBar* MenuBar;
     QMenu* EditMenu;
+    QAction* CheckItem;  // "データ点検..." under "編集"
 
     TEditorState State;
     DataTableModel* Model() const { return model_; }
@@ -81,12 +84,20 @@ public:
     void Button7Click();
     void Button8Click();
     void SpikesClick();
+    void CheckClick();
     void Button4Click();
     void Edit3Change();
     void Label5Click();
     void Button2Click();
     // Ctrl+S: "保存" when it can be clicked.
     void SaveKey();
+    // A save writes the correction record beside the file unless the main
+    // window's "修正記録を保存する" is off (kept between runs).
+    bool withRecord = true;
+    // The file last saved while the record is what it holds (saved and
+    // unchanged since); null otherwise. Its SHA-256 is empty when the save
+    // wrote no correction record.
+    const TFileFacts* SavedFile() const;
     // A click on a data cell (also a move of the current row by program).
     void StringGrid1Click();
     // Corrections: row deletion, interpolation, constant addition, undo.
@@ -106,12 +117,13 @@ public:
 
 signals:
     // What the window asks of the main window: "表示" (the last window drawn
-    // again), "前表示", "次表示", "同一削除", "スパイク".
+    // again), "前表示", "次表示", "同一削除", "スパイク", "点検".
     void redisplayAsked();
     void previousAsked();
     void nextAsked();
     void identicalAsked();
     void spikesAsked();
+    void checkAsked();
     // A handler ended that changed the record (a correction, an undo or
     // redo, a move in the history): the graph shows what the session said
     // changed, once however many changes it made.
@@ -184,6 +196,7 @@ private:
     int changeData_ = 0;
     int changeChannel_ = 0;
     int headerColumn_ = 1;  // the current column when a row number was pressed
+    TFileFacts saved_;      // the last save since the load (path empty: none)
 };
 
 }  // namespace trevalon

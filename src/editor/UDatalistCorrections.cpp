@@ -9,12 +9,14 @@
 #include "data/ShiftJis.h"
 #include "editor/Corrections.h"
 #include "editor/HistoryWindow.h"
+#include "editor/RecordBeside.h"
 #include "editor/Saving.h"
 #include "editor/UDatalistTexts.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
+#include "toolkit/RecordOption.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -69,11 +71,32 @@ void TDataList::Button2Click()
     const QString file = QFile::decodeName(QByteArray::fromStdString(target.file));
     if (target.replacesOther && !Dialogs().Question(this, T(text::kReplace).arg(file), T(text::kReplaceCaption)))
         return;
+    TRecordBeside beside;
+    const TMeasureSet::LoadedFrom& from = data_.LoadedFile();
+    beside.original = {from.path, from.size, {}, from.modifiedNs};
+    beside.moment = SaveMomentNow();
+    TSaved saved;
     try {
-        SaveRecord(session_, target.path);
+        saved = SaveRecord(session_, target.path, withRecord ? &beside : nullptr);
     } catch (const RecordError& e) {
         Dialogs().Warning(this, QString::fromUtf8(e.what()), T(text::kSaveErrorCaption));
+        return;
     }
+    saved_ = {saved.file, saved.identity.size, saved.sha256, saved.identity.modifiedNs};
+    const auto shown = [](const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); };
+    if (!saved.recordTrouble.empty()) {
+        Dialogs().Warning(this, T(text::kSavedNoRecord).arg(shown(saved.file), QString::fromUtf8(saved.recordTrouble.c_str())),
+                          T(text::kSaveErrorCaption));
+        return;
+    }
+    const QString done = saved.record.empty() ? T(text::kSavedDone).arg(shown(saved.file))
+                                              : T(text::kSavedWithRecord).arg(shown(saved.file), shown(saved.record));
+    Dialogs().Message(this, done, T(text::kSave));
+}
+
+const TFileFacts* TDataList::SavedFile() const
+{
+    return !saved_.path.empty() && !session_.Modified() ? &saved_ : nullptr;
 }
 
 // --- Row deletion -------------------------------------------------------------

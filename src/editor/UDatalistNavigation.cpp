@@ -44,6 +44,8 @@ void TDataList::Button8Click() { emit identicalAsked(); }
 
 void TDataList::SpikesClick() { emit spikesAsked(); }
 
+void TDataList::CheckClick() { emit checkAsked(); }
+
 void TDataList::Button4Click() { hide(); }
 
 void TDataList::Label5Click() { Label5->SetText(""); }

@@ -15,6 +15,8 @@ inline constexpr char kDeleteIdentical[] = "同一削除";
 inline constexpr char kDeleteIdenticalHint[] = "同一連続データ削除";
 inline constexpr char kSpikes[] = "スパイク";
 inline constexpr char kSpikesHint[] = "スパイク検出";
+inline constexpr char kCheck[] = "点検";
+inline constexpr char kCheckHint[] = "データ点検：すべてのチャンネルを点検";
 inline constexpr char kPrevious[] = "前表示";
 inline constexpr char kPreviousHint[] = "前のステップ表示";
 inline constexpr char kShow[] = "表示";
@@ -43,6 +45,9 @@ inline constexpr char kDeleteClickedRow[] = "クリックした行データの�
 inline constexpr char kFilter[] = "計測データファイル(*.csv);;すべて(*.*)";
 inline constexpr char kCellCaption[] = "入力エラー";
 inline constexpr char kSaveErrorCaption[] = "保存エラー";
+inline constexpr char kSavedDone[] = "保存しました．\n\n%1";
+inline constexpr char kSavedWithRecord[] = "保存しました．修正記録も書きました．\n\n%1\n%2";
+inline constexpr char kSavedNoRecord[] = "%1 を保存しましたが，修正記録は書けませんでした．\n\n%2";
 inline constexpr char kReplaceCaption[] = "上書き確認";
 inline constexpr char kReplace[] = "%1 は既にあります。\n置き換えますか？";
 // Row deletion.
@@ -75,6 +80,7 @@ inline constexpr char kNumberErrorCaption[] = "数値エラー";
 inline constexpr char kBeyondSingle[] = "値が単精度浮動小数点数の範囲を超えるため修正できません．";
 inline constexpr char kNoPoint[] = "補間するデータが決まっていません．\nグラフ上のデータ点をクリックして指定してください．";
 inline constexpr char kMenuEdit[] = "編集";
+inline constexpr char kMenuCheck[] = "データ点検...";
 inline constexpr char kData[] = "データ";
 
 inline QString T(const char* s) { return QString::fromUtf8(s); }

@@ -59,16 +59,12 @@ float JudgedValue(std::string_view text)
     return static_cast<float>(LeadingNumber(text));
 }
 
-namespace {
-
-bool Identical(float reference, float v, float t)
+bool IdenticalToReference(float reference, float v, float t)
 {
     if (reference == 0) return v == 0;
     const auto deviation = static_cast<float>(std::fabs(1.0 - static_cast<double>(v) / reference));
     return deviation <= t;
 }
-
-}  // namespace
 
 DeletionList FindIdenticalRuns(const TMeasureSet& data, int c, float t, int m)
 {
@@ -81,7 +77,7 @@ DeletionList FindIdenticalRuns(const TMeasureSet& data, int c, float t, int m)
     for (int i = 2; i <= n; ++i) {
         const std::string_view text = data.ValueText(c, i);
         const float v = JudgedValue(text);
-        if (!Identical(reference, v, t)) {
+        if (!IdenticalToReference(reference, v, t)) {
             reference = v;
             members = 0;
             run = 0;

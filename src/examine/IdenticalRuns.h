@@ -54,6 +54,8 @@ private:
 // The value a text has in the test: its leading number (0 when none) in
 // single precision.
 float JudgedValue(std::string_view text);
+// Whether v is identical to the reference sample of its run, as below.
+bool IdenticalToReference(float reference, float v, float t);
 
 // Scans channel c (1..C) of the data set. Each run starts at a reference
 // sample a; a follower v is identical when |1 − v ÷ a| (in double, rounded

@@ -41,6 +41,18 @@ constexpr unsigned kHeldShare = 16;
 constexpr double kNearMargin = 1.3;
 // Distances of this many steps of the texts or less are rounding.
 constexpr double kHeldSteps = 4;
+// The distances 0 are values held, not noise under a step, where those
+// not 0 are kRailSteps steps of the texts or more on average (m) and the
+// 0s kHeldExcess times as many as rounding to the step q would make of
+// such noise (one in kRoundZero × m / q; above a few steps).
+constexpr double kRailSteps = 8;
+constexpr double kRoundZero = 1 / 0.318;
+constexpr double kHeldExcess = 4;
+// A block tells the typical of its distances not 0 from this many.
+constexpr size_t kLiveLeast = 4;
+// The distances on each side of a value, its own left out, that tell
+// whether it lies among noise (all but one not 0) or among held values.
+constexpr std::ptrdiff_t kBeside = 8;
 // The distances across the reference's reach count at least this share
 // of their level.
 constexpr double kFitShare = 0.7;
@@ -72,18 +84,36 @@ NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total,
     counts_.resize(span);
     zeros_.resize(span);
     const auto last = static_cast<std::ptrdiff_t>(span);
+    // The typical distance of the blocks about block k, of those that tell
+    // one (≥ 0); 0 for none.
+    auto typicalOf = [&](const std::vector<double>& t, std::ptrdiff_t k, std::ptrdiff_t reach) {
+        const std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, k - reach), e = std::min(last, k + reach + 1);
+        std::array<double, 2 * kPilotReach + 1> around;
+        size_t c = 0;
+        for (std::ptrdiff_t q = a; q < e; ++q)
+            if (t[static_cast<size_t>(q)] >= 0) around[c++] = t[static_cast<size_t>(q)];
+        return c > 0 ? MedianOf(around.data(), c) : 0.0;
+    };
+    auto sumOf = [&](std::ptrdiff_t k, double clip) {
+        const size_t from = static_cast<size_t>(k) * kBlock, c = std::min(kBlock, d.size() - from);
+        double sum = 0;
+        for (size_t j = from; j < from + c; ++j) sum += std::min(d[j], clip);
+        return sum;
+    };
+    bool anyZero = false;
     for (std::ptrdiff_t k = 0; k < last; ++k) {
         // The typical distance of the blocks about it, or of it and its
         // two neighbours where that is more: next to a louder stretch the
         // louder distances are not cut down to the quieter one's, and a
         // block that faults fill more than half is still cut.
-        auto typicalOf = [&](std::ptrdiff_t reach) {
+        // (Every block tells one here: a plain copy, on every channel.)
+        auto plainOf = [&](std::ptrdiff_t reach) {
             const std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, k - reach), e = std::min(last, k + reach + 1);
             std::array<double, 2 * kPilotReach + 1> around;
             std::copy(typical.begin() + a, typical.begin() + e, around.begin());
             return MedianOf(around.data(), static_cast<size_t>(e - a));
         };
-        const double pilot = std::max({typicalOf(1), typicalOf(kPilotReach), quantum});
+        const double pilot = std::max({plainOf(1), plainOf(kPilotReach), quantum});
         const double clip = kClip * pilot;
         const size_t from = static_cast<size_t>(k) * kBlock, c = std::min(kBlock, d.size() - from);
         double sum = 0;
@@ -92,44 +122,80 @@ NoiseScale::NoiseScale(const std::vector<double>& d, size_t first, size_t total,
         sums_[static_cast<size_t>(k)] = sum;
         counts_[static_cast<size_t>(k)] = static_cast<unsigned>(c);
         zeros_[static_cast<size_t>(k)] = zeros;
+        anyZero = anyZero || zeros > 0;
     }
-    centre_.resize(span);
-    left_.resize(span);
-    right_.resize(span);
+    // Beside held values the distances not 0 are cut by their own typical:
+    // the blocks of a short flank between rails are mostly 0.
+    liveSums_ = sums_;
+    if (anyZero) {
+        std::vector<double> live(typical);  // −1: too few not 0 to tell
+        for (size_t k = 0; k < span; ++k) {
+            if (zeros_[k] == 0) continue;
+            std::array<double, kBlock> v;
+            size_t m = 0;
+            for (size_t j = k * kBlock; j < k * kBlock + counts_[k]; ++j)
+                if (d[j] > 0) v[m++] = d[j];
+            live[k] = m >= kLiveLeast ? MedianOf(v.data(), m) : -1;
+        }
+        // Only the blocks whose pilot reaches a block with a 0 change.
+        std::ptrdiff_t done = 0;
+        for (std::ptrdiff_t z = 0; z < last; ++z) {
+            if (zeros_[static_cast<size_t>(z)] == 0) continue;
+            for (std::ptrdiff_t k = std::max(done, z - kPilotReach); k < std::min(last, z + kPilotReach + 1); ++k)
+                liveSums_[static_cast<size_t>(k)] =
+                    sumOf(k, kClip * std::max({typicalOf(live, k, 1), typicalOf(live, k, kPilotReach), quantum}));
+            done = std::max(done, std::min(last, z + kPilotReach + 1));
+        }
+    }
+    for (Windows* w : {&all_, &live_}) w->centre.resize(span), w->left.resize(span), w->right.resize(span);
     least_.resize(span);
     held_.resize(span);
+    railed_.assign(span, 0);
     for (size_t k = 0; k < span; ++k) {
         const auto b = static_cast<std::ptrdiff_t>(block0_ + k);
         // The centred window kept whole at the ends, shifted inwards.
         const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(b - kCentre / 2, 0, std::max<std::ptrdiff_t>(0, blocks_ - kCentre));
-        double mean = 0;
-        Mean(from, from + kCentre, mean);
-        centre_[k] = least_[k] = Sigma(mean);
         unsigned zeros = 0, all = 0;
         for (std::ptrdiff_t q = std::max(from, static_cast<std::ptrdiff_t>(block0_));
              q < std::min(from + kCentre, static_cast<std::ptrdiff_t>(block0_ + span)); ++q)
             zeros += zeros_[static_cast<size_t>(q) - block0_], all += counts_[static_cast<size_t>(q) - block0_];
         held_[k] = kHeldShare * zeros >= all;
-        left_[k] = right_[k] = -1;
-        if (b >= kSide && b + kSide < blocks_) {
-            double l = 0, r = 0;
-            Mean(b - kSide, b, l);
-            Mean(b + 1, b + 1 + kSide, r);
-            left_[k] = Sigma(l);
-            right_[k] = Sigma(r);
-            least_[k] = std::min({least_[k], left_[k], right_[k]});
+        for (const bool live : {false, true}) {
+            // The windows of the distances not 0 are needed only beside
+            // held values.
+            if (live && !held_[k]) break;
+            Windows& w = live ? live_ : all_;
+            double mean = 0;
+            const bool some = Mean(from, from + kCentre, live, mean);
+            w.centre[k] = Sigma(mean);
+            if (live) railed_[k] = held_[k] && some && mean > kRailSteps * quantum &&
+                                    zeros * kRoundZero * mean > kHeldExcess * quantum * all;
+            w.left[k] = w.right[k] = -1;
+            if (b >= kSide && b + kSide < blocks_) {
+                double l = 0, r = 0;
+                Mean(b - kSide, b, live, l);
+                Mean(b + 1, b + 1 + kSide, live, r);
+                w.left[k] = Sigma(l);
+                w.right[k] = Sigma(r);
+            }
         }
+        least_[k] = all_.left[k] < 0 ? all_.centre[k] : std::min({all_.centre[k], all_.left[k], all_.right[k]});
     }
 }
 
-bool NoiseScale::Mean(std::ptrdiff_t from, std::ptrdiff_t to, double& mean) const
+bool NoiseScale::Mean(std::ptrdiff_t from, std::ptrdiff_t to, bool live, double& mean) const
 {
     const auto b0 = static_cast<std::ptrdiff_t>(block0_);
     from = std::max(from, b0);
     to = std::min(to, b0 + static_cast<std::ptrdiff_t>(sums_.size()));
     double sum = 0;
     size_t count = 0;
-    for (std::ptrdiff_t b = from; b < to; ++b) sum += sums_[static_cast<size_t>(b - b0)], count += counts_[static_cast<size_t>(b - b0)];
+    const auto a = static_cast<size_t>(from - b0), e = static_cast<size_t>(std::max(from, to) - b0);
+    if (live) {
+        for (size_t q = a; q < e; ++q) sum += liveSums_[q], count += counts_[q] - zeros_[q];
+    } else {
+        for (size_t q = a; q < e; ++q) sum += sums_[q], count += counts_[q];
+    }
     if (count == 0) return false;
     mean = sum / static_cast<double>(count);
     return true;
@@ -143,7 +209,27 @@ double NoiseScale::Sigma(double mean) const
 
 double NoiseScale::At(size_t i) const
 {
-    return near_ && held_[i / kBlock - block0_] ? std::max(Level(i), Near(i)) : Level(i);
+    const size_t k = i / kBlock - block0_;
+    const double level = Level(i, all_);
+    if (!near_ || !held_[k]) return level;
+    const double s = std::max(level, Near(i));
+    // A value among noise beside held values (the flank of a sine cut at
+    // the rails) has the noise of the values that are not held.
+    return railed_[k] && Lively(i) ? std::max(s, Level(i, live_)) : s;
+}
+
+bool NoiseScale::Lively(size_t i) const
+{
+    // On one side all but one are not 0: a run of spikes and a value a
+    // step off beside it on a square wave is not noise.
+    const auto n = static_cast<std::ptrdiff_t>(total_), at = static_cast<std::ptrdiff_t>(i);
+    for (const std::ptrdiff_t way : {-1, 1}) {
+        std::ptrdiff_t live = 0;
+        for (std::ptrdiff_t o = lag_ + 1; o <= lag_ + kBeside; ++o)
+            if (const std::ptrdiff_t j = at + way * o; j >= 0 && j < n) live += Distance(j) > 0;
+        if (live >= kBeside - 1) return true;
+    }
+    return false;
 }
 
 double NoiseScale::Near(size_t i) const
@@ -169,11 +255,11 @@ double NoiseScale::Near(size_t i) const
     return Hypot(typical / (kMedianAbs * spread_ * kNearMargin), quantum_ / std::sqrt(12.0));
 }
 
-double NoiseScale::Level(size_t i) const
+double NoiseScale::Level(size_t i, const Windows& w) const
 {
     const size_t k = i / kBlock - block0_;
-    const double l = left_[k], r = right_[k];
-    if (l < 0 || std::max(l, r) <= kAgree * std::min(l, r)) return centre_[k];
+    const double l = w.left[k], r = w.right[k];
+    if (l < 0 || std::max(l, r) <= kAgree * std::min(l, r)) return w.centre[k];
     // The level changes nearby: find where. Each distance about the value
     // votes for the louder level or the quieter (by which side of their
     // typical distances it lies), and the change lies where the votes for

@@ -37,13 +37,18 @@ public:
 private:
     double Sigma(double mean) const;
     double Distance(std::ptrdiff_t j) const { return d_[static_cast<size_t>(j) - first_]; }
-    // Mean clipped distance over blocks [from, to) (clamped to the data);
-    // false where there are none.
-    bool Mean(std::ptrdiff_t from, std::ptrdiff_t to, double& mean) const;
-    // The level of the windows about value i, and that of its nearest
-    // distances.
-    double Level(size_t i) const;
+    // The σ of a block's windows: centred, and each side's (−1 for none).
+    struct Windows {
+        std::vector<double> centre, left, right;
+    };
+    // Mean clipped distance over blocks [from, to) (clamped to the data),
+    // of all or of those not 0 (live); false where there are none.
+    bool Mean(std::ptrdiff_t from, std::ptrdiff_t to, bool live, double& mean) const;
+    // The level of the windows about value i, that of its nearest
+    // distances, and whether most of the distances beside it are not 0.
+    double Level(size_t i, const Windows& w) const;
     double Near(size_t i) const;
+    bool Lively(size_t i) const;
 
     const std::vector<double>& d_;
     size_t first_, total_, block0_;
@@ -51,14 +56,17 @@ private:
     double spread_, quantum_;
     std::ptrdiff_t lag_;
     bool near_;
-    // Per block of the span: the sum of its clipped distances, how many and
-    // how many of them are 0, the σ of the centred window and of each
-    // side's (−1 for none), the least of them, and whether a share of the
-    // centred window's are 0 (values held, as on a rail).
-    std::vector<double> sums_;
+    // Per block of the span: the sum of its clipped distances (and of
+    // those not 0, cut by the typical of those), how many and how many of
+    // them are 0, the σ of its windows from all and from those not 0, the
+    // least of the first, whether a share of the centred window's are 0
+    // (values held, as on a rail), and whether the others are then many
+    // steps of the texts (the held values lie beside noise, not under it).
+    std::vector<double> sums_, liveSums_;
     std::vector<unsigned> counts_, zeros_;
-    std::vector<double> centre_, left_, right_, least_;
-    std::vector<char> held_;
+    Windows all_, live_;
+    std::vector<double> least_;
+    std::vector<char> held_, railed_;
 };
 
 // The noise the test judges by: that from value to value (second

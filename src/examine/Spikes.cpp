@@ -20,9 +20,9 @@ bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std:
 // the test, so that sums of a few of them stay finite.
 constexpr int kLargest = 1000;
 
-}  // namespace
-
-double TextStep(std::string_view text)
+// The power of ten of the step TextStep tells; false for a text that tells
+// none.
+bool TextPower(std::string_view text, long& power)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -34,7 +34,7 @@ double TextStep(std::string_view text)
         for (long d = 1; ++i < text.size() && Digit(text[i]); ++d)
             if (text[i] != '0') nonzero = true, decimals = d;
     }
-    if (!nonzero) return 0;
+    if (!nonzero) return false;
     long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -43,17 +43,25 @@ double TextStep(std::string_view text)
         for (; i < text.size() && Digit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 100000L);
         if (negative) exponent = -exponent;
     }
-    const long power = std::min(exponent - decimals, 0L);
-    return power < -300 ? 0 : std::pow(10.0, static_cast<double>(power));
+    power = std::min(exponent - decimals, 0L);
+    return power >= -300;
+}
+
+}  // namespace
+
+double TextStep(std::string_view text)
+{
+    long power = 0;
+    return TextPower(text, power) ? std::pow(10.0, static_cast<double>(power)) : 0;
 }
 
 void TextSteps::Add(std::string_view text)
 {
-    const double step = TextStep(text);
-    if (step > 0 && (finest_ == 0 || step < finest_)) finest_ = step;
+    long power = 0;
+    if (TextPower(text, power) && (finestPower_ > 0 || power < finestPower_)) finestPower_ = power;
 }
 
-double TextSteps::Step() const { return finest_; }
+double TextSteps::Step() const { return finestPower_ > 0 ? 0 : std::pow(10.0, static_cast<double>(finestPower_)); }
 
 SpikeFindings FindSpikesIn(const std::vector<double>& values, double sensitivity, int halfWidth, double quantum)
 {

@@ -50,7 +50,9 @@ public:
     double Step() const;
 
 private:
-    double finest_ = 0;
+    // The step as a power of ten, taken only when asked: a power per text
+    // cost as much as the spike test itself.
+    long finestPower_ = 1;  // 1: none yet
 };
 
 // The test over plain values, value i being data i + 1; NaN marks a cell

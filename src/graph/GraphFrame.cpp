@@ -90,7 +90,7 @@ void GraphModel::DrawFrame(ICanvas& canvas, const ScaleError& error, const std::
             const std::string label = FrameLabel(ViewY, LinearY, SValueY, VValueY, r, formatY);
             const int h = canvas.TextHeight(label);
             if (LeftScale) {
-                canvas.TextOut(OriginX - 10 - canvas.TextWidth(label), y - Half(h), label);
+                canvas.TextOut(OriginX - LabelGapY - canvas.TextWidth(label), y - Half(h), label);
             } else {
                 canvas.TextOut(OriginX + WidthX + 5, y - Half(h), label);
             }

@@ -29,6 +29,7 @@ public:
     bool SubAxis = true;
     bool OverWrite = false;
     bool LeftScale = true;
+    int LabelGapY = 10;  // pixels between a left scale's labels and the axis
     int SubX = 5;
     int SubY = 5;
     std::string TitleX = "TitleX [unit]";  // UTF-8

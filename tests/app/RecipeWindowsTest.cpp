@@ -10,7 +10,6 @@
 #include "recipe/Apply.h"
 #include "recipe/FaultyRecord.h"
 #include "recipe/RecipeFile.h"
-#include "recipe/SaveWithRecord.h"
 #include "toolkit/Controls.h"
 
 #include <QCheckBox>
@@ -166,8 +165,9 @@ TEST_F(RecipeWindowsTest, TheDataTablesRangeChanges)
         "[[rule]]\nkind = \"add-constant\"\nchannel = 2\nfirst = 13\nlast = 24\nconstant = \"auto\"\n");
 }
 
-// A record loaded in the program, the recipe applied and saved there,
-// gives the files the command line writes for it.
+// A record loaded in the program, the recipe applied and saved there
+// through the data table window, gives the files the command line writes
+// for it.
 TEST_F(RecipeWindowsTest, TheProgramAndTheCommandLineWriteTheSameFiles)
 {
     ::setenv("SOURCE_DATE_EPOCH", "1750000000", 1);
@@ -185,7 +185,9 @@ TEST_F(RecipeWindowsTest, TheProgramAndTheCommandLineWriteTheSameFiles)
     open.LoadRecord();
     const TRecipeRead read = ReadRecipeFile(recipe);
     ASSERT_TRUE(ApplyRecipe(program.Session, read.recipe, "daily").Ok());
-    SaveWithRecord(program.Session, FileFactsOf(input), out + "/faulty.csv", SaveMomentNow());
+    // Saved as the user saves: the data table window's "保存".
+    dialogs.files.push_back(QString::fromStdString(out + "/faulty.csv"));
+    list.Button2Click();
     ::unsetenv("SOURCE_DATE_EPOCH");
     EXPECT_EQ(ReadBytes(out + "/faulty.csv"), record);
     EXPECT_EQ(ReadBytes(out + "/faulty.修正記録.csv"), corrections);

@@ -3,6 +3,7 @@
 #include "ProgramFixture.h"
 
 #include "editor/DataTableModel.h"
+#include "editor/HistoryWindow.h"
 #include "editor/Journal.h"
 #include "editor/JournalFormat.h"
 #include "editor/Operations.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
@@ -110,6 +112,32 @@ TEST_F(RecoveryTest, OpeningTheRecordOffersItsChangesBack)
     EXPECT_TRUE(fs::exists(Journal()));
     open.ExitProgram();
     EXPECT_TRUE(fs::is_empty(state.Journals()));
+}
+
+// A reason typed in the history window of a run that dies is there again
+// once its changes are restored.
+TEST_F(RecoveryTest, ReasonsComeBackWithTheChanges)
+{
+    {
+        auto first = std::make_unique<TProgram>();
+        dialogs.files.push_back(QString::fromStdString(record));
+        first->Windows.Open->LoadRecord();
+        first->Session.InterpolatePoint(2, 5);
+        first->Session.DeleteRows(10, 12);
+        THistoryWindow& window = first->Windows.DataList->HistoryWindow();
+        QAbstractItemModel& listing = *window.Listing->model();
+        listing.setData(listing.index(2, THistoryWindow::kReasonColumn), QString::fromUtf8("配線不良の区間"));
+        ASSERT_EQ(window.ReasonText(2), QString::fromUtf8("配線不良の区間"));
+        EXPECT_TRUE(dialogs.shown.filter("error").isEmpty());
+        first.reset();  // killed
+        dialogs.shown.clear();
+    }
+    dialogs.choices = {0};  // restore
+    OpenRecord();
+    THistoryWindow& window = list.HistoryWindow();
+    EXPECT_EQ(window.ReasonText(1), "");
+    EXPECT_EQ(window.ReasonText(2), QString::fromUtf8("配線不良の区間"));
+    EXPECT_EQ(data.DataCount(), 17);
 }
 
 TEST_F(RecoveryTest, AtStartTheNewestChangesAreOfferedBack)

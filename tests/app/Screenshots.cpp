@@ -12,6 +12,8 @@
 #include "editor/DataTableModel.h"
 #include "editor/HistoryWindow.h"
 #include "editor/UDatalist.h"
+#include "examine/UCheck.h"
+#include "examine/UCheckModel.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
 #include "examine/UValue.h"
@@ -37,6 +39,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +232,29 @@ int main(int argc, char* argv[])
     Shot(&spikes, dir + "/spikes.png");
     spikes.hide();
 
+    // The whole record checked: while channels 7 on wait (held until the
+    // picture is taken), then done.
+    TCheck& check = *program.Windows.Check;
+    std::atomic<bool> held{true};
+    check.startingChannel = [&](int c, const TRecordCheck& run) {
+        while (c >= 7 && held && !run.Cancelled()) QThread::msleep(1);
+    };
+    check.Open();
+    check.CheckClick();
+    for (int i = 0; i < 200 && check.Model().CheckedCount() < 6; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    Shot(&check, dir + "/check-running.png");
+    held = false;
+    check.startingChannel = {};
+    while (check.Running()) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    Shot(&check, dir + "/check.png");
+    check.hide();
+
     // Runs of identical samples in channel 1, at most one follower kept.
     TSimuDel& simuDel = *program.Windows.SimuDel;
     open.BtnEraiseClick();
@@ -334,6 +360,7 @@ int main(int argc, char* argv[])
         } windows[] = {
             {"simudel", program.Windows.SimuDel, [&] { open.BtnEraiseClick(); }},
             {"spikes", program.Windows.Spikes, [&] { list.SpikesClick(); }},
+            {"check", program.Windows.Check, [&] { list.CheckClick(); }},
             {"history", &list.HistoryWindow(), [&] { list.HistoryClick(); }},
             {"help", open.HelpWindow(), [&] { open.HelpWindow()->ShowPage(help); }},
             {"value", program.Windows.Value, [&] { program.Windows.Value->hide(); open.MyGraph1MouseDown(px, py); }},

@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 # Exactly these files, owned by root.
 expected=(
   usr/bin/trevalon
-  usr/bin/trevalon-cli
+  usr/lib/trevalon/trevalon-window
   usr/share/applications/trevalon.desktop
   usr/share/trevalon/help/trevalon_readme.htm
   usr/share/icons/hicolor/scalable/apps/trevalon.svg
@@ -54,8 +54,13 @@ done
 # The unpacked program and desktop entry.
 dpkg-deb -x "$deb" "$out/root"
 version=$("$out/root/usr/bin/trevalon" --version) || fail "trevalon --version failed"
+# The commands without a display, and without Qt: the front links none.
+if ldd "$out/root/usr/bin/trevalon" | grep -qi libqt; then fail "usr/bin/trevalon links Qt"; fi
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/trevalon" verify >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || fail "trevalon verify without its files exits $rc"
 [ "$version" = "trevalon $(field Version | sed 's/-.*//')" ] || fail "--version says: $version"
-"$out/root/usr/bin/trevalon-cli" apply --help | grep -q "trevalon apply" || fail "trevalon-cli apply --help failed"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/trevalon" apply --help | grep -q "trevalon apply" || fail "trevalon apply --help failed"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$out/root/usr/share/applications/trevalon.desktop" || fail "desktop entry"
 fi

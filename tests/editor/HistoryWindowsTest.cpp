@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -343,6 +344,79 @@ TEST_F(HistoryTest, AGroupIsOneRowAndOneUndo)
     EXPECT_EQ(Lines(data), loaded);
     EXPECT_EQ(list.Model()->rowCount(), 20);
     EXPECT_EQ(list.Label3->text(), "20データ");
+}
+
+// The column "理由": a double-click or F2 edits the reason in place, the
+// click before it chooses nothing, and the record stays as it is.
+TEST_F(HistoryTest, AReasonIsTypedInPlace)
+{
+    CorrectAndSave("7");  // typed, interpolated, saved
+    list.HistoryClick();
+    THistoryWindow& window = list.HistoryWindow();
+    QApplication::setActiveWindow(&window);
+    QTableView& listing = *window.Listing;
+    const std::vector<std::string> saved = Lines(data);
+    auto cell = [&](int row) { return listing.model()->index(row, THistoryWindow::kReasonColumn); };
+    auto editor = [&]() -> QLineEdit* {
+        for (QLineEdit* line : listing.viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible()) return line;
+        return nullptr;
+    };
+    auto type = [&](const QString& text, Qt::Key end) {
+        QLineEdit* line = editor();
+        if (!line) return false;
+        line->selectAll();
+        QInputMethodEvent typed;  // as the input method hands over Japanese
+        typed.setCommitString(text);
+        QApplication::sendEvent(line, &typed);
+        QTest::keyClick(line, end);
+        QApplication::processEvents();  // the delegate commits after the key
+        return true;
+    };
+
+    const QPoint at = listing.visualRect(cell(1)).center();
+    QTest::mouseClick(listing.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(listing.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(type("入力ミスを訂正", Qt::Key_Return));
+    EXPECT_EQ(list.Session().EntryReason(0), "入力ミスを訂正");
+    EXPECT_EQ(window.ReasonText(1), "入力ミスを訂正");
+    EXPECT_EQ(list.Session().Position(), 2);  // not chosen
+    EXPECT_EQ(Lines(data), saved);
+    EXPECT_FALSE(data.Modified());
+    EXPECT_TRUE(open.Button2->isEnabled());
+
+    listing.setFocus();
+    listing.setCurrentIndex(cell(2));
+    QTest::keyClick(&listing, Qt::Key_F2);
+    ASSERT_TRUE(type("スパイク", Qt::Key_Enter));
+    EXPECT_EQ(list.Session().EntryReason(1), "スパイク");
+    QTest::keyClick(&listing, Qt::Key_F2);
+    ASSERT_TRUE(type("取り消す", Qt::Key_Escape));
+    EXPECT_EQ(list.Session().EntryReason(1), "スパイク");
+
+    // What no reason can be is refused with why, the reason as it was;
+    // what shows of one is what it holds.
+    QTest::keyClick(&listing, Qt::Key_F2);
+    ASSERT_TRUE(editor());
+    editor()->setText(QString::fromUtf8("逆\u202e順"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.shown.filter("error").size(), 1);
+    EXPECT_TRUE(dialogs.shown.filter("error")[0].contains("U+202E"));
+    EXPECT_EQ(list.Session().EntryReason(1), "スパイク");
+    // The editor takes no more than a reason holds.
+    QTest::keyClick(&listing, Qt::Key_F2);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->maxLength(), 400);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+
+    // The start has no reason; the other columns still choose.
+    QTest::mouseDClick(listing.viewport(), Qt::LeftButton, {}, listing.visualRect(cell(0)).center());
+    EXPECT_FALSE(editor());
+    QTest::mouseClick(listing.viewport(), Qt::LeftButton, {},
+                      listing.visualRect(listing.model()->index(1, 1)).center());
+    EXPECT_EQ(list.Session().Position(), 1);
+    EXPECT_EQ(window.ReasonText(1), "入力ミスを訂正");
 }
 
 TEST(HistoryWindow, SaysWhenTheOldestEntriesWentForTheBound)

@@ -418,6 +418,7 @@ std::string JournalBytes(const std::string& record, const TFileIdentity& base, c
 std::string E(const std::string& op, int64_t time = 5000) { return journal::ChangePayload('E', time, op); }
 const std::string U = journal::ChangePayload('U', 9000);
 const std::string R = journal::ChangePayload('R', 9000);
+std::string N(uint32_t entry, const std::string& reason) { return journal::ReasonPayload(9000, entry, reason); }
 
 // A journal written by another layout or other arithmetic is not replayed:
 // its changes would come back made differently.
@@ -561,6 +562,10 @@ TEST_F(JournalTest, TheFirstChangeThatCannotBeMadeStopsTheRestore)
         // changes nothing now would give its time to the one before.
         {"a change that makes no entry", {E(op::Typed(1, 1, "a"), 1111), E(op::Typed(1, 1, "a"), 2222)}, 1, 2, "値の入力",
          "a", 1111},
+        // Reasons are checked as typed ones are.
+        {"a reason of a change never made", {E(op::Typed(1, 1, "a")), N(1, "x")}, 1, 1, "理由の入力"},
+        {"a reason with an escape sequence", {E(op::Typed(1, 1, "a")), N(0, "\x1b[2J")}, 1, 1, "理由の入力"},
+        {"a reason that is no text", {E(op::Typed(1, 1, "a")), N(0, "\xC0\xAF")}, 1, 1, "理由の入力"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -743,6 +748,104 @@ TEST_F(JournalTest, ASaveOverARecordAnotherCopyHasOpenIsRefused)
     EXPECT_EQ(SaveRefusal(record, folder), "");
     ASSERT_EQ(Start(), TJournal::OpenResult::Opened);
     EXPECT_EQ(SaveRefusal(dir.File("same.csv"), folder), "");
+}
+
+// The user's reasons come back with their changes after a death: each with
+// its entry (one undone too), none given to a change made in the place of
+// the one it was for, those of a history before a save over the record
+// left out; the journal written anew holds them too.
+TEST_F(JournalTest, ReasonsSurviveADeathAndARestore)
+{
+    Start();
+    TEditSession& s = p->session;
+    s.Type(1, 1, "a");
+    s.DeleteRows(3, 4);
+    s.Type(1, 2, "b");
+    s.SetReason(0, "センサー外れ");
+    s.SetReason(2, "仮の理由");
+    s.SetReason(2, "入力ミス，\n再入力");
+    s.Undo();
+    s.SetReason(1, "ノイズ区間");
+    const Lines died = DataLines(p->data);
+    auto reasons = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < p->session.HistorySize(); ++i) out.push_back(p->session.EntryReason(i));
+        return out;
+    };
+    auto RestoreWhole = [&] {
+        std::string why;
+        Restore(&why);
+        EXPECT_EQ(why, "");
+    };
+    const std::vector<std::string> expected = {"センサー外れ", "ノイズ区間", "入力ミス， 再入力"};
+    ASSERT_EQ(reasons(), expected);
+    EXPECT_FALSE(ReadJournal(Journal()).torn);
+    p.reset();  // killed: nothing closed
+
+    for (const char* run : {"restored", "restored from the journal written anew"}) {
+        SCOPED_TRACE(run);
+        Start();
+        RestoreWhole();
+        EXPECT_EQ(DataLines(p->data), died);
+        EXPECT_EQ(p->session.Position(), 2);
+        EXPECT_EQ(reasons(), expected);
+        p.reset();
+    }
+
+    // A change where the undone one was: its reason went with it.
+    Start();
+    RestoreWhole();
+    p->session.Type(3, 1, "z");
+    p.reset();
+    Start();
+    RestoreWhole();
+    EXPECT_EQ(reasons(), (std::vector<std::string>{"センサー外れ", "ノイズ区間", ""}));
+
+    // Set while nothing is unsaved (no journal), the reason is written with
+    // the next change's journal.
+    TFileIdentity elsewhere;
+    p->session.Saved(WriteRecord(dir.File("other.csv"), p->data, &elsewhere), &elsewhere);
+    ASSERT_FALSE(fs::exists(Journal()));
+    p->session.SetReason(2, "後から");
+    EXPECT_FALSE(fs::exists(Journal()));
+    p->session.Type(3, 2, "y");
+    p.reset();
+    Start();
+    RestoreWhole();
+    EXPECT_EQ(reasons(), (std::vector<std::string>{"センサー外れ", "ノイズ区間", "後から", ""}));
+
+    // Saved over the record itself, the journal starts there: the reasons
+    // of what the file holds stay out of it, those after are numbered from
+    // it.
+    TFileIdentity over;
+    WriteRecord(record, p->data, &over);
+    p->session.Saved(record, &over);
+    p->session.Type(3, 3, "w");
+    p->session.SetReason(4, "保存後");
+    p->session.SetReason(0, "保存前");
+    p.reset();
+    Start();
+    RestoreWhole();
+    EXPECT_EQ(reasons(), std::vector<std::string>{"保存後"});
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(JournalTest, AReasonThatCannotBeGivenStopsTheReplayAfterTheStepsBefore)
+{
+    Start();
+    PlantJournal({E(op::Typed(1, 1, "a")), E(op::Typed(1, 2, "b")), U, N(9, "x"), R});
+    std::string why;
+    p->session.SetLog(nullptr);
+    EXPECT_EQ(ReplayJournal(ReadJournal(Journal()), p->session, why), 3);
+    EXPECT_EQ(why, "理由をつける変更がありません");
+    EXPECT_EQ(p->session.Position(), 1);  // the undo before it made
+    EXPECT_EQ(p->data.ValueText(1, 2), "2");
+
+    // Too short to name its entry: the reading stops there.
+    PlantJournal({E(op::Typed(1, 1, "a")), journal::ChangePayload('N', 9000, "ab"), E(op::Typed(1, 2, "b"))});
+    const TJournalInfo info = ReadJournal(Journal());
+    EXPECT_EQ(info.damagedAt, 3);
+    EXPECT_EQ(info.payloads.size(), 1u);
 }
 
 }  // namespace

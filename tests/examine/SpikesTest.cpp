@@ -363,18 +363,19 @@ TEST(FindSpikes, SpikeFreeSignalsListNothing)
         auto v = Noisy(60000, 1, [](int i) { const int t = i % 6000; return 40 * std::exp(-t / 40.0) * std::sin(t * 0.5236); }, 8);
         cases.push_back({"impact bursts", v, 1e-4, 10 * 200 / 100});
     }
-    {
+    for (const double step : {1e-4, 0.1}) {
         // A sine cut at the rails whose noisy flanks, 46 samples long, are
         // shorter than the noise's windows: every window is partly rail.
-        // Not yet one in 10,000.
+        // Written with one decimal, the flanks' distances are some 20
+        // steps, and the rails' zeros still far more than rounding makes.
         std::mt19937 rng(13);
         std::normal_distribution<double> noise(0, 1);
         std::vector<double> v(100000);
         for (size_t i = 0; i < v.size(); ++i) {
             const double s = 150 * std::sin(static_cast<double>(i) * 0.0314159);
-            v[i] = std::round((std::fabs(s) >= 100 ? std::copysign(100.0, s) : std::clamp(s + noise(rng), -100.0, 100.0)) * 1e4) / 1e4;
+            v[i] = std::round((std::fabs(s) >= 100 ? std::copysign(100.0, s) : std::clamp(s + noise(rng), -100.0, 100.0)) / step) * step;
         }
-        cases.push_back({"short flanks between rails", v, 1e-4, 100});
+        cases.push_back({step < 0.01 ? "short flanks between rails" : "short flanks between rails, one decimal", v, step, 10});
     }
     {
         // Readings held for runs longer than the reference's window.
