@@ -7,6 +7,7 @@
 #include "editor/SessionFixture.h"
 
 #include "data/Numbers.h"
+#include "examine/CheckRepair.h"
 #include "recipe/Apply.h"
 #include "recipe/RecipeFile.h"
 
@@ -137,6 +138,12 @@ last = 4)");
              ASSERT_TRUE(read.problems.empty());
              ASSERT_TRUE(ApplyRecipe(s, read.recipe, "daily").changed);
          }, {{5, 2}, {6, 2}}, {{2, {3, 2, 4}}}},
+        // データ点検's repair: spikes and gaps of a channel as one entry.
+        {"the record check's repair", [](TEditSession& s) {
+             TRepairPlan plan;
+             plan.channels.push_back({2, {9}, {{3, 6}}});
+             ApplyCheckRepair(s, plan, TCheckSettings{}, "データ点検");
+         }, {{4, 2}, {5, 2}, {9, 2}}, {}},
         {"a group", [](TEditSession& s) {
              TChangeGroup g(s, "まとめて");
              s.InterpolatePoint(2, 3);
