@@ -49,3 +49,9 @@ QT_QPA_PLATFORM=offscreen "$build/bench/handin_bench" bench/data/big-100x1M.csv 
 echo
 echo "== $build/bench/check_bench bench/data/check-100x1M.csv"
 "$build/bench/check_bench" bench/data/check-100x1M.csv
+echo
+echo "== $build/bench/marks_bench bench/data/big-100x1M.csv"
+"$build/bench/marks_bench" bench/data/big-100x1M.csv
+echo
+echo "== $build/bench/marks_window_bench bench/data/big-100x1M.csv"
+QT_QPA_PLATFORM=offscreen "$build/bench/marks_window_bench" bench/data/big-100x1M.csv 2>&1 | grep -v "XDG_RUNTIME\|QStandardPaths\|support raise"

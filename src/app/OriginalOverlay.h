@@ -34,6 +34,7 @@ private:
     const IChangedRows& changes_;
     int first_, count_;
     std::vector<std::pair<int, TChannelSet>> rows_;  // index in the window, its changed channels
+    TChannelSet any_;                                 // the channels changed in any of them
 };
 
 }  // namespace trevalon

@@ -64,7 +64,11 @@ void TChangeBrowser::Go(bool forward)
     ShowStatus();
 }
 
-void TChangeBrowser::ShowSummary() { ShowClear(summary_, &table_); }
+void TChangeBrowser::ShowSummary()
+{
+    if (!summary_->isVisible()) summary_->Reload();  // its width before it is placed
+    ShowClear(summary_, &table_);
+}
 
 QString TChangeBrowser::StatusText() const
 {

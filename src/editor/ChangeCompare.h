@@ -24,6 +24,11 @@ public:
     bool Has(int c) const { return c >= 1 && c <= 128 && (bits_[(c - 1) >> 6] >> ((c - 1) & 63) & 1); }
     // c in 1..128.
     void Add(int c) { bits_[(c - 1) >> 6] |= uint64_t{1} << ((c - 1) & 63); }
+    void Join(const TChannelSet& other)
+    {
+        bits_[0] |= other.bits_[0];
+        bits_[1] |= other.bits_[1];
+    }
     bool Empty() const { return (bits_[0] | bits_[1]) == 0; }
     int Count() const;
     // The first channel above c, the last below c; 0 when there is none.

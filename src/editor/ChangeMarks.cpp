@@ -106,6 +106,7 @@ void TChangeMarks::Rebuild() const
     const size_t blocks = (static_cast<size_t>(rows_) + kBlock - 1) / kBlock;
     words_.assign(blocks * kWordsPerBlock, 0);
     before_.assign(channels_ > 1 ? blocks + 1 : 0, 0);
+    unions_.assign(channels_ > 1 ? blocks : 0, TChannelSet{});
     total_ = 0;
     ScanBlocks(0, blocks);
 }
@@ -122,19 +123,23 @@ void TChangeMarks::ScanBlocks(size_t lo, size_t hi) const
         const size_t b1 = std::min(hi, b0 + kBlocksPerTask);
         for (size_t b = b0; b < b1; ++b) {
             uint32_t count = 0;
+            TChannelSet any;
             for (size_t w = b * kWordsPerBlock; w < (b + 1) * kWordsPerBlock; ++w) {
                 uint64_t bits = 0;
                 const int k0 = static_cast<int>(w * 64) + 1;
                 const int k1 = std::min(rows_, k0 + 63);
                 for (int k = k0; k <= k1; ++k) {
-                    const int n = ChangedValues(data_, k, s).Count();
+                    const TChannelSet set = ChangedValues(data_, k, s);
+                    const int n = set.Count();
                     if (n == 0) continue;
                     bits |= uint64_t{1} << (k - k0);
                     count += static_cast<uint32_t>(n);
+                    any.Join(set);
                 }
                 words_[w] = bits;
             }
             counts[b - lo] = count;
+            if (!unions_.empty()) unions_[b] = any;
         }
     });
     if (channels_ <= 1) {
@@ -230,7 +235,29 @@ void TChangeMarks::ForEachChangedRow(int first, int last,
 {
     Refresh();
     last = std::min(last, rows_);
-    for (int k = NextRow(first, last); k != 0; k = NextRow(k + 1, last)) f(k, ChangedChannels(k));
+    std::vector<int> rows;
+    for (int k = NextRow(first, last); k != 0; k = NextRow(k + 1, last)) rows.push_back(k);
+    if (rows.empty()) return;
+    // A drawing asks for every changed data of its window: their channels
+    // compared on every core (on one, 100,000 changed data took 85 ms).
+    // A changed data of a block whose changes all lie in one channel
+    // changed in that channel alone (a correction of one channel): no
+    // comparing there.
+    std::vector<TChannelSet> sets(rows.size());
+    constexpr size_t kRowsPerTask = 4096;
+    const int tasks = static_cast<int>((rows.size() + kRowsPerTask - 1) / kRowsPerTask);
+    const int threads = std::min(CoreCount(), tasks);
+    std::vector<TCompareScratch> scratch(static_cast<size_t>(threads));
+    TChannelSet one;  // a record of one channel has no unions: its changes are in it
+    one.Add(1);
+    RunOnCores(tasks, threads, [&](int task, int thread) {
+        const size_t end = std::min(rows.size(), (static_cast<size_t>(task) + 1) * kRowsPerTask);
+        for (size_t i = static_cast<size_t>(task) * kRowsPerTask; i < end; ++i) {
+            const TChannelSet any = unions_.empty() ? one : unions_[static_cast<size_t>(rows[i] - 1) / kBlock];
+            sets[i] = any.Count() == 1 ? any : ChangedValues(data_, rows[i], scratch[static_cast<size_t>(thread)]);
+        }
+    });
+    for (size_t i = 0; i < rows.size(); ++i) f(rows[i], sets[i]);
 }
 
 std::string_view TChangeMarks::OriginalText(int c, int k) const
@@ -334,7 +361,8 @@ int64_t TChangeMarks::DeletedCount() const
 
 size_t TChangeMarks::HeldBytes() const
 {
-    size_t n = words_.capacity() * sizeof(uint64_t) + before_.capacity() * sizeof(uint64_t) + sizeof cache_;
+    size_t n = words_.capacity() * sizeof(uint64_t) + before_.capacity() * sizeof(uint64_t) +
+               unions_.capacity() * sizeof(TChannelSet) + sizeof cache_;
     for (const TChannelSummary& s : summaries_)
         n += sizeof s + s.largestBefore.capacity() + s.largestAfter.capacity() + s.largestChange.capacity();
     return n;

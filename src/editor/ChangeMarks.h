@@ -9,8 +9,8 @@
 // can differ, and those are compared field by field when asked. To count
 // and find changes fast, one bit per data says whether any of its values
 // differs, with the number of changed values before each block of 512
-// data (a 1-channel record needs no counts: its bits are its values): at
-// most one bit per value. They are worked out when first asked for after
+// data (a 1-channel record needs no counts: its bits are its values) and
+// the channels changed in the block: at most one bit per value. They are worked out when first asked for after
 // a change, over the data a value change wrote, anew after a change of
 // rows, on every core.
 
@@ -146,6 +146,7 @@ private:
     // values before each block, and what is out of date.
     mutable std::vector<uint64_t> words_;
     mutable std::vector<uint64_t> before_;  // blocks + 1 counts; none for one channel
+    mutable std::vector<TChannelSet> unions_;  // per block, the channels changed in it; none for one channel
     mutable int64_t total_ = 0;
     mutable int rows_ = 0, channels_ = 0;
     mutable bool all_ = true;      // everything out of date
@@ -167,7 +168,7 @@ private:
 // What a changed value's tooltip says: "補間 12:03 元の値 120.607"
 // (UTF-8; an empty original: "元の値 （空欄）").
 std::string OriginWords(const TCellOrigin& origin);
-// What a deletion mark's tooltip says: "ここで 3 行削除（元のデータ番号 5 ～ 7）".
+// What a deletion mark's tooltip says: "ここで 3 行削除（元データ番号 5 ～ 7）".
 std::string DeletionWords(const TDeletedRun& run);
 // The status line: "変更 3 / 12" (k: the current value's number among the
 // changes, 0 when it is none: "変更 － / 12"; no change: "変更なし").

@@ -7,11 +7,17 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace trevalon {
 
@@ -30,7 +36,11 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 QString Mean(int64_t n, double mean) { return n ? QString::number(mean, 'f', 4) : QString(); }
 
+// The columns' narrowest widths; each grows to its widest text, up to
+// kWidest (longer texts are cut with "…", whole in their tooltips).
 constexpr int kWidths[] = {66, 96, 70, 70, 74, 90, 68, 68, 74, 74};
+constexpr int kWidest = 240;
+constexpr int kMargin = 12, kMinimumWidth = 560, kHeight = 336;
 
 }  // namespace
 
@@ -55,15 +65,19 @@ TChangeSummaryWindow::TChangeSummaryWindow(TEditSession& session, const TChangeM
 {
     setWindowTitle(T(text::kCaption));
     StyleWindow(this, WindowFont());
-    setFixedSize(760, 336);
-    Label1 = PlaceLabel(this, 12, 10, T(text::kHowTo));
+    // As wide as its columns need when it first shows (Reload), narrower
+    // with a scroll bar.
+    setMinimumSize(kMinimumWidth, kHeight);
+    resize(kMinimumWidth, kHeight);
+    Label1 = PlaceLabel(this, kMargin, 10, T(text::kHowTo));
     model_ = new QStandardItemModel(this);
-    Listing = Place<QTableView>(this, 12, 32, 736, 228);
+    Listing = Place<QTableView>(this, kMargin, 32, kMinimumWidth - 2 * kMargin, 228);
     Listing->setModel(model_);
     SetUpListing(Listing);
     Listing->horizontalHeader()->show();  // the columns' names
-    Label2 = PlaceLabel(this, 12, 268, "");
-    Button1 = Place<QPushButton>(this, 673, 298, 75, 25, T(text::kClose));
+    Listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Label2 = PlaceLabel(this, kMargin, 268, "");
+    Button1 = Place<QPushButton>(this, kMinimumWidth - kMargin - 75, 298, 75, 25, T(text::kClose));
     connect(Listing, &QTableView::doubleClicked, this,
             [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
     connect(Listing, &QTableView::activated, this, [this](const QModelIndex& at) { Guard(this, [&] { Choose(at.row()); }); });
@@ -93,14 +107,46 @@ void TChangeSummaryWindow::Reload()
         for (const QString& t : RowOf(data_, s)) {
             auto* item = new QStandardItem(t);
             item->setTextAlignment(column++ == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(t);
             row << item;
         }
         model_->appendRow(row);
         changed += s.changed;
         deleted = s.deleted;
     }
-    for (int c = 0; c < static_cast<int>(std::size(kWidths)); ++c) Listing->setColumnWidth(c, kWidths[c]);
+    FitColumns();
     Label2->SetText(T(text::kTotals).arg(changed).arg(deleted));
+}
+
+void TChangeSummaryWindow::FitColumns()
+{
+    // The cell's text margins and the grid line.
+    const int pad = 2 * (Listing->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Listing) + 1) + 6;
+    const QFontMetrics cells(Listing->font()), heads(Listing->horizontalHeader()->font());
+    int total = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int w = std::max(kWidths[c], heads.horizontalAdvance(text::kHeadings[c]) + pad);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            w = std::max(w, cells.horizontalAdvance(model_->item(r, c)->text()) + pad);
+        w = std::min(w, kWidest);
+        Listing->setColumnWidth(c, w);
+        total += w;
+    }
+    if (isVisible()) return;
+    // Not shown yet: as wide as the columns, within the screen.
+    const int frame = 2 * Listing->frameWidth();
+    const int needed = total + Listing->verticalScrollBar()->sizeHint().width() + frame + 2 * kMargin;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 2 * kMargin : needed;
+    resize(std::max(kMinimumWidth, std::min(needed, room)), height());
+}
+
+void TChangeSummaryWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Listing->setGeometry(kMargin, 32, width() - 2 * kMargin, height() - 108);
+    Label2->move(kMargin, height() - 68);
+    Button1->move(width() - kMargin - Button1->width(), height() - 38);
 }
 
 void TChangeSummaryWindow::showEvent(QShowEvent* event)

@@ -35,16 +35,20 @@ public:
 
     // The texts of channel c's row as shown (tests).
     QStringList RowTexts(int c) const;
-    // The figures read anew (also done on showing, and after changes while shown).
+    // The figures read anew (also done on showing, and after changes while
+    // shown); before it first shows, the window fitted to them.
     void Reload();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void HistoryChanged() override;
     void AfterChange(const TChange& change) override;
     void Choose(int row);
+    // Each column as wide as its widest text; the window too before it shows.
+    void FitColumns();
     // After the changes of a handler, once.
     void ReloadSoon();
 

@@ -7,6 +7,9 @@
 #include "app/UHelp.h"
 #include "app/UOpen.h"
 #include "app/UVersion.h"
+#include "editor/ChangeBrowser.h"
+#include "editor/ChangeSummaryWindow.h"
+#include "editor/DataTableModel.h"
 #include "editor/HistoryWindow.h"
 #include "app/RecipeOutcomeWindow.h"
 #include "editor/UDatalist.h"
@@ -301,6 +304,36 @@ int main(int argc, char* argv[])
         }
         list.UndoClick();
     }
+    // What was changed: every change done again, then a value typed and a
+    // range interpolated beside the deleted rows, a constant added; the
+    // table on them, the graph with the original under it, the summary.
+    list.HistoryWindow().Choose(list.Session().HistorySize());
+    list.HistoryWindow().hide();
+    list.Session().Type(5, 19, "0.5000");
+    list.Session().InterpolateRows(3, 14, 19);
+    list.Session().AddConstant(2, 10, 40, "1.5", false);
+    list.MoveToCell(12, 1);
+    list.Changes().Next();
+    Shot(&list, dir + "/datalist-5-marks.png");
+    for (const QModelIndex at : {list.Model()->index(18, 4), list.Model()->index(15, 2)})
+        std::fprintf(stderr, "tooltip of data %d, channel %d: %s\n", at.row() + 1, at.column() + 1,
+                     at.data(Qt::ToolTipRole).toString().toUtf8().constData());
+    std::fprintf(stderr, "tooltip of row number 20: %s\n",
+                 list.Model()->headerData(19, Qt::Vertical, Qt::ToolTipRole).toString().toUtf8().constData());
+    open.RadioGroup1->ClickItem(1);  // channel 2 against channel 1, data 1 to 200, fitted
+    open.UpDown1->SetPosition(2);
+    open.Edit2->setText("1");
+    open.Edit3->setText("200");
+    open.Edit4->setText("200");
+    open.Button3Click();
+    open.SetScaleMode(ScaleMode::DataRange);
+    open.SetOriginalShown(true);
+    Shot(&open, dir + "/main-9-original.png");
+    open.SetOriginalShown(false);
+    open.SetScaleMode(ScaleMode::ZeroCentred);
+    list.Changes().ShowSummary();
+    Shot(&list.Changes().SummaryWindow(), dir + "/change-summary.png");
+    list.Changes().SummaryWindow().hide();
     // The question about changes a run left unsaved, as the real box shows it.
     {
         const std::unique_ptr<QMessageBox> box = ChoiceBox(

@@ -7,6 +7,9 @@
 #include "editor/SessionFixture.h"
 
 #include "data/Numbers.h"
+#include "examine/CheckRepair.h"
+#include "recipe/Apply.h"
+#include "recipe/RecipeFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,6 +123,27 @@ TEST_F(ChangeMarksTest, MarksFollowEveryKindOfChangeItsUndoAndRedo)
         {"values, then rows deleted before them",
          [](TEditSession& s) { s.Type(1, 9, "x"); s.DeleteRows(2, 3); s.Type(3, 1, "y"); },
          {{7, 1}, {1, 3}}, {{2, {2, 2, 3}}}},
+        // One entry of the rules in turn: the values interpolated, then
+        // rows before them deleted.
+        {"a recipe", [](TEditSession& s) {
+             const TRecipeRead read = ParseRecipe(R"([[rule]]
+kind = "interpolate-rows"
+channel = 2
+before = 7
+after = 10
+[[rule]]
+kind = "delete-rows"
+first = 2
+last = 4)");
+             ASSERT_TRUE(read.problems.empty());
+             ASSERT_TRUE(ApplyRecipe(s, read.recipe, "daily").changed);
+         }, {{5, 2}, {6, 2}}, {{2, {3, 2, 4}}}},
+        // データ点検's repair: spikes and gaps of a channel as one entry.
+        {"the record check's repair", [](TEditSession& s) {
+             TRepairPlan plan;
+             plan.channels.push_back({2, {9}, {{3, 6}}});
+             ApplyCheckRepair(s, plan, TCheckSettings{}, "データ点検");
+         }, {{4, 2}, {5, 2}, {9, 2}}, {}},
         {"a group", [](TEditSession& s) {
              TChangeGroup g(s, "まとめて");
              s.InterpolatePoint(2, 3);
@@ -387,6 +411,14 @@ void ExpectAsPlain(const TChangeMarks& marks, const TMeasureSet& set, const Plai
         ASSERT_EQ(back, (TCellPlace{from_end.channel, from_end.data})) << i;
     }
     for (const Plain::Change& ch : changes) ASSERT_TRUE(marks.Changed(ch.channel, ch.data));
+    // The changed data and their channels, as a drawing asks for them.
+    std::map<int, std::set<int>> rows, want;
+    for (const Plain::Change& ch : changes) want[ch.data].insert(ch.channel);
+    marks.ForEachChangedRow(1, set.DataCount(), [&](int k, const TChannelSet& channels) {
+        for (int c = 1; c <= set.ChannelCount(); ++c)
+            if (channels.Has(c)) rows[k].insert(c);
+    });
+    ASSERT_EQ(rows, want);
     const std::vector<TChannelSummary>& summaries = marks.Summaries();
     ASSERT_EQ(summaries.size(), static_cast<size_t>(set.ChannelCount()));
     for (int c = 1; c <= set.ChannelCount(); ++c) {
@@ -423,6 +455,13 @@ TEST_P(ManyChangesTest, CountsPlacesAndSummariesAreThePlainOnes)
     session.TakeRecord(std::move(fresh));
     TChangeMarks marks(session);
     const Plain plain(data);
+    ExpectAsPlain(marks, data, plain);
+    // Blocks changed in one channel alone, then in another too.
+    session.InterpolateRows(channels, 10, 700);
+    ExpectAsPlain(marks, data, plain);
+    session.Type(1, 300, "x");
+    ExpectAsPlain(marks, data, plain);
+    session.Undo();
     ExpectAsPlain(marks, data, plain);
 
     uint32_t seed = 7;

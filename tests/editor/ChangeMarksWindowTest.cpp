@@ -248,6 +248,16 @@ TEST_F(ChangeMarksWindowTest, TheSummaryFollowsTheChangesAndADoubleClickGoesToAC
     program.Session.Undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(summary.RowTexts(3)[2], "0");
+    // Long texts whole in their columns.
+    program.Session.Type(3, 21, "-1234567.890625");
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(summary.Listing->font());
+    for (int c = 1; c <= 3; ++c) {
+        const QStringList texts = summary.RowTexts(c);
+        for (int column = 0; column < texts.size(); ++column)
+            EXPECT_LT(metrics.horizontalAdvance(texts[column]), summary.Listing->columnWidth(column))
+                << "channel " << c << ": " << texts[column].toStdString();
+    }
     // A double-click on channel 2: the table at its first change.
     QTableView& listing = *summary.Listing;
     const QPoint at = listing.visualRect(listing.model()->index(1, 0)).center();
