@@ -14,6 +14,7 @@
 #include "toolkit/FileDrop.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/Text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,7 +40,6 @@ const char* const kVersion = "バージョン情報を表示する。";
 const char* const kTooMany = "読み込めるファイルは一つだけです。";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 

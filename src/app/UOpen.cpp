@@ -24,7 +24,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 }  // namespace
 
 // Here, where the members' types are whole.

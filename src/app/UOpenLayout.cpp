@@ -33,7 +33,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 }  // namespace
 
 TOpen::TOpen(TWindows& windows) : w_(windows)

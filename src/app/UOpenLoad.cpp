@@ -28,7 +28,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 }  // namespace
 
 // --- Loading ------------------------------------------------------------------

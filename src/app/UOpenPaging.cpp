@@ -25,7 +25,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 }  // namespace
 
 // --- Channels, step window and graph ------------------------------------------

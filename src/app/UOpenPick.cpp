@@ -21,7 +21,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 }  // namespace
 
 void TOpen::MyGraph1MouseDown(int x, int y)

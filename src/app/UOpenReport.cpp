@@ -27,7 +27,6 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
-using text::T;
 
 QString Shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the main window, in one place.
 
+#include "toolkit/Text.h"
+
 #include <QString>
 
 namespace trevalon::open_text {
@@ -98,6 +100,5 @@ inline constexpr char kFirstAfterLast[] = "表示開始データ番号 %1 が表
 inline constexpr char kPickNeedsChannel[] = "クリック点のデータを表示するには，チャンネルを指定しなければなりません";
 inline constexpr char kPickCaption[] = "チャンネル指定エラー";
 
-inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::open_text

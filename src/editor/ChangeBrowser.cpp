@@ -5,6 +5,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Text.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -20,7 +21,6 @@ const char* const kPrevious = "前の変更";
 const char* const kSummary = "変更の概要...";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 TChangeBrowser::TChangeBrowser(TEditSession& session, TDataList& table, std::function<void(const QString&)> status)

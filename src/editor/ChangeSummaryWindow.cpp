@@ -6,6 +6,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Guard.h"
+#include "toolkit/Text.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -32,7 +33,6 @@ const QStringList kHeadings = {"チャンネル", "名前", "変更した値", "
                                "そのデータ番号", "元の値", "新しい値", "元の平均", "新しい平均"};
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 QString Mean(int64_t n, double mean) { return n ? QString::number(mean, 'f', 4) : QString(); }
 

@@ -34,7 +34,6 @@ namespace trevalon {
 
 namespace {
 namespace text = datalist_text;
-using text::T;
 }  // namespace
 
 TDataList::TDataList(TEditSession& session)

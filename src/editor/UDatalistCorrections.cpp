@@ -27,7 +27,6 @@ namespace trevalon {
 
 namespace {
 namespace text = datalist_text;
-using text::T;
 }  // namespace
 
 // --- Corrections' common step and typed values ---------------------------------

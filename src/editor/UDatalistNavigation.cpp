@@ -17,7 +17,6 @@ namespace trevalon {
 
 namespace {
 namespace text = datalist_text;
-using text::T;
 }  // namespace
 
 int TDataList::CurrentChannel() const

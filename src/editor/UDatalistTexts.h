@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the data table window, in one place.
 
+#include "toolkit/Text.h"
+
 #include <QString>
 
 namespace trevalon::datalist_text {
@@ -83,6 +85,5 @@ inline constexpr char kMenuEdit[] = "編集";
 inline constexpr char kMenuCheck[] = "データ点検...";
 inline constexpr char kData[] = "データ";
 
-inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::datalist_text

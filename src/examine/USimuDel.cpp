@@ -11,6 +11,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Placement.h"
+#include "toolkit/Text.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -51,7 +52,6 @@ const char* const kDeleteHint = "同一連続データの削除";
 const char* const kDeleted = "削除しました";
 }  // namespace text
 
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 

@@ -14,7 +14,6 @@ namespace trevalon {
 
 namespace {
 namespace text = value_text;
-using text::T;
 }  // namespace
 
 TValue::TValue(TEditSession& session, TDataList& list)

@@ -1,6 +1,8 @@
 #pragma once
 // Every text of the clicked-point window, in one place.
 
+#include "toolkit/Text.h"
+
 #include <QString>
 
 namespace trevalon::value_text {
@@ -15,6 +17,5 @@ inline constexpr char kInterpolateHint[] = "データを補間修正する";
 inline constexpr char kClose[] = "閉じる";
 inline constexpr char kRemoved[] = "該当するデータは削除されました";
 
-inline QString T(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace trevalon::value_text
