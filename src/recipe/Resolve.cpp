@@ -56,7 +56,7 @@ std::vector<std::string> ChannelNames(const TMeasureSet& data)
 {
     std::vector<std::string> names;
     for (int c = 1; c <= data.ChannelCount(); ++c)
-        names.emplace_back(Trimmed(SjisToUtf8Lenient(data.Cell(c, 1))));
+        names.emplace_back(Trimmed(data.ToUtf8(data.Cell(c, 1))));
     return names;
 }
 

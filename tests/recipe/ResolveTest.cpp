@@ -64,6 +64,10 @@ TEST(ResolveChannels, NamesAreTheRecordsHeaderFieldsInUtf8)
     // "温度" and a name longer than the header's 19-byte slot, in Shift-JIS.
     set.SetHeaderRow(1, {"\x89\xb7\x93\x78", " long-name-of-twenty-five ", "\x82\xa0\xff"});
     EXPECT_EQ(ChannelNames(set), (std::vector<std::string>{"温度", "long-name-of-twenty-five", "あ\xEF\xBF\xBD"}));
+    // A UTF-8 record's names are its texts as they are.
+    set.SetEncoding(TextEncoding::Utf8);
+    set.SetHeaderRow(1, {"温度", " 圧力 ", "\xE3\x81"});
+    EXPECT_EQ(ChannelNames(set), (std::vector<std::string>{"温度", "圧力", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
 }  // namespace
