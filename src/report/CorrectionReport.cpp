@@ -137,7 +137,7 @@ private:
         QString caption = T(text::kGraphCaption)
                               .arg(i + 1)
                               .arg(s.channel)
-                              .arg(U(SjisToUtf8Lenient(h.nameText)), U(SjisToUtf8Lenient(h.unitText)),
+                              .arg(U(set_.ToUtf8(h.nameText)), U(set_.ToUtf8(h.unitText)),
                                    Range(s.firstLoaded, s.lastLoaded), Grouped(s.values));
         if (s.largest >= 0) caption += T(text::kGraphLargest).arg(U(s.largestText), Grouped(s.largestAt));
         return caption;

@@ -14,8 +14,9 @@ namespace {
 // Hears the differences in loaded order and gathers them.
 class Gatherer : public TDifferenceSink {
 public:
-    explicit Gatherer(TReportFacts& facts, int channels)
+    Gatherer(TReportFacts& facts, int channels, TextEncoding encoding)
         : facts_(facts),
+          encoding_(encoding),
           open_(static_cast<size_t>(channels) + 1, kNone),
           lines_(static_cast<size_t>(channels) + 1),
           largest_(static_cast<size_t>(channels) + 1, -1.0)
@@ -67,7 +68,7 @@ public:
             facts_.deletedCut = true;
             return;
         }
-        runs.push_back({loadedData, loadedData, SjisToUtf8Lenient(line)});
+        runs.push_back({loadedData, loadedData, RecordTextToUtf8(encoding_, line)});
     }
     void Added(int, std::string_view) override {}
 
@@ -78,8 +79,8 @@ public:
             TChannelLine& line = lines_[static_cast<size_t>(c)];
             if (line.values == 0) continue;
             line.channel = c;
-            line.name = SjisToUtf8Lenient(set.Header(c).nameText);
-            line.unit = SjisToUtf8Lenient(set.Header(c).unitText);
+            line.name = set.ToUtf8(set.Header(c).nameText);
+            line.unit = set.ToUtf8(set.Header(c).unitText);
             out.push_back(std::move(line));
         }
         return out;
@@ -88,6 +89,7 @@ public:
 private:
     static constexpr size_t kNone = SIZE_MAX;
     TReportFacts& facts_;
+    TextEncoding encoding_;
     std::vector<size_t> open_;  // each channel's stretch still open
     std::vector<TChannelLine> lines_;
     std::vector<double> largest_;  // each channel's largest change so far
@@ -109,7 +111,7 @@ TReportFacts GatherReport(const TEditSession& session, const std::string& name, 
     r.channels = set.ChannelCount();
     r.loadedData = set.LoadedDataCount();
     r.data = set.DataCount();
-    Gatherer gather(r, set.ChannelCount());
+    Gatherer gather(r, set.ChannelCount(), set.Encoding());
     CompareWithLoaded(set, gather);
     r.summary = gather.Lines(set);
     std::stable_sort(r.stretches.begin(), r.stretches.end(), [](const TReportStretch& a, const TReportStretch& b) {

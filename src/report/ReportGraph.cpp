@@ -75,9 +75,10 @@ Scale TightScale(double lo, double hi, bool whole)
     return best;
 }
 
-std::string AxisTitle(const TChannelHeader& h)
+std::string AxisTitle(const TMeasureSet& set, int c)
 {
-    return SjisToUtf8Lenient(h.nameText) + " [" + SjisToUtf8Lenient(h.unitText) + "]";
+    const TChannelHeader& h = set.Header(c);
+    return set.ToUtf8(h.nameText) + " [" + set.ToUtf8(h.unitText) + "]";
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ TGraphDrawn DrawStretchGraph(const TMeasureSet& set, const TReportStretch& stret
     g.WidthX = (kGraphWidth - g.OriginX - 60) / g.NGridX * g.NGridX;
     g.HeightY = (g.OriginY - 2 * kGraphFontPixels - 20) / g.NGridY * g.NGridY;
     g.TitleX = "データ番号（読み込んだときの番号）";
-    g.TitleY = AxisTitle(set.Header(c));
+    g.TitleY = AxisTitle(set, c);
     g.DrawWaku(canvas);
 
     TGraphDrawn drawn;

@@ -103,6 +103,22 @@ TEST_F(ReportTest, ASavedRecordIsNamedWithItsHash)
     EXPECT_FALSE(first.contains(QString::fromUtf8("未保存")));
 }
 
+// A UTF-8 record's names, units and deleted lines read as they are.
+TEST_F(ReportTest, AUtf8RecordsTextsAsTheyAre)
+{
+    std::string text = "1,2\r\n温度,圧力\r\nx,x\r\n℃,kPa\r\n";
+    for (int k = 1; k <= 50; ++k)
+        text += (k == 20 ? std::string("欠測") : std::to_string(k) + ".0") + "," + std::to_string(2 * k) + ".0\r\n";
+    TMeasureSet fresh;
+    ASSERT_EQ(ReadRecord(dir.Write("utf8.csv", text), fresh), ReadStatus::Done);
+    ASSERT_EQ(fresh.Encoding(), TextEncoding::Utf8);
+    session.TakeRecord(std::move(fresh));
+    session.Type(2, 10, "7.0");
+    session.DeleteRows(20, 20);
+    const QString all = Pages(GatherReport(session, "utf8.csv", base, false)).join("\n");
+    for (const char* expected : {"圧力", "kPa", "欠測"}) EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
+}
+
 // Past the 200 largest stretches a graph each, the rest in a table.
 TEST_F(ReportTest, TheStretchesPastTheGraphsAreListedInATable)
 {
