@@ -1,13 +1,13 @@
 #include "History.h"
 
 #include "data/MeasureSet.h"
+#include "data/PosixFiles.h"
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -15,12 +15,6 @@
 namespace trevalon {
 
 namespace {
-
-int64_t NowMillis()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The texts of the channel over the spans, joined, with their ends.
 void Capture(const TMeasureSet& set, int channel, const std::vector<TSpan>& spans, std::string& texts,
