@@ -277,6 +277,7 @@ void TOpen::BuildPanel()
     Bind(RadioGroup1, &TRadioGroup::clicked, this, &TOpen::RadioGroup1Click);
     Bind(RadioGroup2, &TRadioGroup::clicked, this, &TOpen::RadioGroup2Click);
     Bind(UpDown1, &TUpDown::clicked, this, &TOpen::UpDown1Click);
+    Bind(UpDown1, &TUpDown::typed, this, &TOpen::UpDown1Click);  // a typed channel as a step to it
 }
 
 }  // namespace trevalon

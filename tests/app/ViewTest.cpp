@@ -220,6 +220,24 @@ TEST_F(ViewTest, PickReadoutAndExportInAZoomedView)
 // Right move a cursor from sample to sample of the plotted channel (Shift:
 // 10 at a time) with its readout, Up and Down change the channel and draw
 // the same window, Enter picks where the cursor is as a click there does.
+// A channel typed into the box draws it when typing ends, as a step of the
+// arrows to it does.
+TEST_F(ViewTest, ATypedChannelDrawsAsAStepToIt)
+{
+    open.show();
+    LoadAndDraw();
+    open.Edit2->setText("201");  // a later window: the step starts again at data 1
+    open.Edit1->setFocus();
+    open.Edit1->selectAll();
+    QTest::keyClicks(open.Edit1, "3");
+    EXPECT_EQ(open.StepWindow.lastChannel, 2);  // not while typing
+    QTest::keyClick(open.Edit1, Qt::Key_Return);
+    EXPECT_EQ(open.UpDown1->Position(), 3);
+    EXPECT_EQ(open.StepWindow.lastChannel, 3);
+    EXPECT_EQ(open.StepWindow.firstChannel, 3);
+    EXPECT_EQ(open.StepWindow.x.size(), 400u);
+}
+
 TEST_F(ViewTest, TheKeyboardMovesACursorChangesTheChannelAndPicks)
 {
     open.show();
