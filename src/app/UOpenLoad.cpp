@@ -5,7 +5,9 @@
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
 #include "editor/Journal.h"
+#include "editor/ChangeBrowser.h"
 #include "editor/Opening.h"
+#include "editor/RecordedChanges.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
@@ -28,6 +30,14 @@ namespace trevalon {
 namespace {
 namespace text = open_text;
 using text::T;
+
+// One line beside the credit; the whole of it on the pointer.
+template <typename Label>
+void ShowNote(Label* note, const QString& line)
+{
+    note->SetText(note->fontMetrics().elidedText(line, Qt::ElideRight, TOpen::kReadNoteWidth));
+    note->setToolTip(line);
+}
 }  // namespace
 
 // --- Loading ------------------------------------------------------------------
@@ -70,6 +80,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
     if (left.found && recovery == TRecovery::Discard) DiscardJournal(this, left.info.path);
     opening.TakeInto(*w_.Session);
+    // A corrected file with its correction record beside: the marks held
+    // against the original it names.
+    TRecordedRead recorded = ReadRecordedChanges(QFile::encodeName(path).toStdString(), data);
+    w_.DataList->Changes().Marks().SetRecorded(std::move(recorded.changes));
 
     Label4->SetText(path);
     w_.DataList->Label1->SetText(path);
@@ -78,6 +92,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     Label6->SetText(channels);
     ShowDataCount();
     ShowReadReport(opened.report);
+    if (!recorded.note.empty()) {
+        const QString said = ReadNote->toolTip();
+        ShowNote(ReadNote, (said.isEmpty() ? QString() : said + T(text::kReadJoin)) + QString::fromUtf8(recorded.note));
+    }
     ShowDataList();
     Panel1->setEnabled(true);
     Button3->setEnabled(true);
@@ -118,9 +136,7 @@ void TOpen::ShowReadReport(const TReadReport& report)
     tally(text::kReadInnerCrs, report.innerCrs);
     if (report.endLine > 0) said << T(text::kReadAfterEnd).arg(report.bytesAfterEnd).arg(where(report.endLine));
     const QString line = said.isEmpty() ? QString() : T(text::kReadReport) + said.join(T(text::kReadJoin));
-    // One line beside the credit; the whole of it on the pointer.
-    ReadNote->SetText(ReadNote->fontMetrics().elidedText(line, Qt::ElideRight, kReadNoteWidth));
-    ReadNote->setToolTip(line);
+    ShowNote(ReadNote, line);
 }
 
 void TOpen::ShowDataList()
