@@ -31,6 +31,7 @@ struct Seen {
     std::map<std::pair<int, int>, std::string> values;  // (data, channel) → original text
     std::map<int, std::tuple<int, int, int>> deletions;  // data → count, first, last as in the original
     std::vector<std::pair<int, int>> forward, backward;  // Next from the start, Previous from the end
+    std::vector<std::pair<int, int>> drawn;              // the changed rows a drawing is given (data, channel)
     int64_t count = 0, deleted = 0;
     std::vector<std::tuple<int64_t, int64_t, int, int, int, std::string, std::string, double, double>> summaries;
     bool operator==(const Seen&) const = default;
@@ -45,6 +46,9 @@ Seen SeenIn(const TChangeMarks& marks, const TMeasureSet& set)
         const TDeletedRun run = marks.DeletedBefore(k);
         if (run.count) s.deletions[k] = {run.count, run.firstLoaded, run.lastLoaded};
     }
+    marks.ForEachChangedRow(1, set.DataCount(), [&](int k, const TChannelSet& channels) {
+        for (int c = channels.After(0); c != 0; c = channels.After(c)) s.drawn.emplace_back(k, c);
+    });
     s.count = marks.Count();
     s.deleted = marks.DeletedCount();
     TCellPlace at{0, 0}, back{0, 0};
@@ -74,6 +78,7 @@ protected:
         session.Type(1, 5, "9.5");          // original data 7
         session.Type(3, 30, "");            // original data 32
         session.DeleteRows(34, 36);         // original data 36 to 38
+        session.DeleteRows(35, 35);         // original data 40, the last
         before = SeenIn(Marks(), data);
         saved = dir.File("保存.csv");
         record = dir.File("保存.修正記録.csv");
@@ -95,7 +100,8 @@ protected:
 TEST_F(RecordedMarksTest, TheSavedFileWithItsRecordShowsWhatTheSessionShowedBeforeSaving)
 {
     ASSERT_EQ(before.count, 3);
-    ASSERT_EQ(before.deleted, 5);
+    ASSERT_EQ(before.deleted, 6);
+    ASSERT_EQ(before.deletions.count(35), 1);
     Open(saved);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("\n").toStdString();
     ASSERT_NE(Marks().Recorded(), nullptr);
@@ -104,6 +110,7 @@ TEST_F(RecordedMarksTest, TheSavedFileWithItsRecordShowsWhatTheSessionShowedBefo
     EXPECT_EQ(OriginWords(Marks().Origin(1, 5)), "修正記録 元の値 107");
     EXPECT_EQ(OriginWords(Marks().Origin(3, 30)), "修正記録 元の値 332");
     EXPECT_EQ(DeletionWords(Marks().DeletedBefore(2)), "ここで 2 行削除（元データ番号 2 ～ 3）");
+    EXPECT_EQ(DeletionWords(Marks().DeletedBefore(data.DataCount() + 1)), "ここで 1 行削除（元データ番号 40）");
     QCoreApplication::processEvents();
     EXPECT_EQ(list.ChangeLabel->text(), QString::fromUtf8("変更 － / 3"));
 
@@ -118,7 +125,7 @@ TEST_F(RecordedMarksTest, TheSavedFileWithItsRecordShowsWhatTheSessionShowedBefo
     EXPECT_EQ(Marks().Count(), 2);
     session.DeleteRows(2, 2);  // original data 4
     EXPECT_EQ(DeletionWords(Marks().DeletedBefore(2)), "ここで 3 行削除（元データ番号 2 ～ 4）");
-    EXPECT_EQ(Marks().DeletedCount(), 6);
+    EXPECT_EQ(Marks().DeletedCount(), 7);
     for (int i = 0; i < 3; ++i) session.Undo();
     EXPECT_EQ(SeenIn(Marks(), data), before);
 
@@ -210,11 +217,16 @@ TEST_F(RecordedMarksTest, EveryCutOfTheRecordIsRefusedOrReadWhole)
     Open(saved);
     ASSERT_NE(Marks().Recorded(), nullptr);
     const std::string path = QFile::encodeName(QString::fromStdString(saved)).toStdString();
+    const TRecordedChanges& whole = *Marks().Recorded();
     for (size_t n = 0; n < bytes.size(); n += 7) {
         dir.Write("保存.修正記録.csv", bytes.substr(0, n));
         const TRecordedRead read = ReadRecordedChanges(path, data);
-        EXPECT_EQ(read.changes, nullptr) << n;
         EXPECT_FALSE(read.note.empty()) << n;
+        if (!read.changes) continue;
+        // Only the last line's end cut off.
+        EXPECT_GE(n + 2, bytes.size());
+        EXPECT_EQ(read.changes->Values(), whole.Values());
+        EXPECT_EQ(read.changes->Deleted(), whole.Deleted());
     }
 }
 
