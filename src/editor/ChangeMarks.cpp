@@ -388,7 +388,7 @@ int64_t TChangeMarks::DeletedCount() const
 size_t TChangeMarks::HeldBytes() const
 {
     size_t n = words_.capacity() * sizeof(uint64_t) + before_.capacity() * sizeof(uint64_t) +
-               unions_.capacity() * sizeof(TChannelSet) + sizeof cache_;
+               unions_.capacity() * sizeof(TChannelSet) + sizeof cache_ + (recorded_ ? recorded_->HeldBytes() : 0);
     for (const TChannelSummary& s : summaries_)
         n += sizeof s + s.largestBefore.capacity() + s.largestAfter.capacity() + s.largestChange.capacity();
     return n;

@@ -124,7 +124,8 @@ public:
     // Grows whenever what the marks say may have changed (a change, an
     // undo, a redo, a record loaded).
     uint64_t Generation() const { return generation_; }
-    // Bytes held for the marks (the bits and counts, the summaries).
+    // Bytes held for the marks (the bits and counts, the summaries, what a
+    // correction record beside listed).
     size_t HeldBytes() const;
 
 private:
