@@ -6,7 +6,9 @@
 #include "app/UOpenTexts.h"
 #include "data/MeasureSet.h"
 #include "editor/Journal.h"
+#include "editor/ChangeBrowser.h"
 #include "editor/Opening.h"
+#include "editor/RecordedChanges.h"
 #include "editor/UDatalist.h"
 #include "examine/USimuDel.h"
 #include "examine/USpikes.h"
@@ -28,6 +30,13 @@ namespace trevalon {
 
 namespace {
 namespace text = open_text;
+// One line beside the credit; the whole of it on the pointer.
+template <typename Label>
+void ShowNote(Label* note, const QString& line)
+{
+    note->SetText(note->fontMetrics().elidedText(line, Qt::ElideRight, TOpen::kReadNoteWidth));
+    note->setToolTip(line);
+}
 }  // namespace
 
 // --- Loading ------------------------------------------------------------------
@@ -70,6 +79,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     if (left.found && recovery == TRecovery::Ask) recovery = AskAboutJournal(this, left.info);
     if (left.found && recovery == TRecovery::Discard) DiscardJournal(this, left.info.path);
     opening.TakeInto(*w_.Session);
+    // A corrected file with its correction record beside: the marks held
+    // against the original it names.
+    TRecordedRead recorded = ReadRecordedChanges(QFile::encodeName(path).toStdString(), data);
+    w_.DataList->Changes().Marks().SetRecorded(std::move(recorded.changes));
 
     Label4->SetText(path);
     w_.DataList->Label1->SetText(path);
@@ -78,6 +91,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     Label6->SetText(channels);
     ShowDataCount();
     ShowReadReport(opened.report, data.Encoding());
+    if (!recorded.note.empty()) {
+        const QString said = ReadNote->toolTip();
+        ShowNote(ReadNote, (said.isEmpty() ? QString() : said + T(text::kReadNoteJoin)) + QString::fromUtf8(recorded.note));
+    }
     ShowDataList();
     Panel1->setEnabled(true);
     Button3->setEnabled(true);
@@ -127,9 +144,7 @@ void TOpen::ShowReadReport(const TReadReport& report, TextEncoding encoding)
     if (encoding == TextEncoding::Utf8) parts << T(text::kReadUtf8);  // Shift-JIS, the usual, goes unsaid
     if (!said.isEmpty()) parts << T(text::kReadReport) + said.join(T(text::kReadJoin));
     const QString line = parts.join(T(text::kReadNoteJoin));
-    // One line beside the credit; the whole of it on the pointer.
-    ReadNote->SetText(ReadNote->fontMetrics().elidedText(line, Qt::ElideRight, kReadNoteWidth));
-    ReadNote->setToolTip(line);
+    ShowNote(ReadNote, line);
 }
 
 void TOpen::ShowDataList()

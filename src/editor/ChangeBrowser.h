@@ -30,6 +30,7 @@ public:
     ~TChangeBrowser() override;
 
     const TChangeMarks& Marks() const { return marks_; }
+    TChangeMarks& Marks() { return marks_; }
     TChangeSummaryWindow& SummaryWindow() const { return *summary_; }
 
     // The three items at the end of a window's menu, their handlers in its

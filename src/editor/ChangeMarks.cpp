@@ -61,12 +61,22 @@ void TChangeMarks::BeforeChange(const TChange&)
 void TChangeMarks::AfterChange(const TChange& change)
 {
     ++generation_;
+    if (change.cause == TChange::Cause::Loaded) recorded_.reset();
     if (change.cause == TChange::Cause::Loaded || change.failed || change.rows.kind != TRowChange::Kind::None) {
         all_ = true;
     } else {
         Dirty(change.first, change.last);
     }
     revision_ = data_.Revision();
+}
+
+void TChangeMarks::SetRecorded(std::shared_ptr<const TRecordedChanges> recorded)
+{
+    recorded_ = std::move(recorded);
+    all_ = true;
+    ++generation_;
+    summarised_ = 0;
+    for (RowCache& slot : cache_) slot = {};
 }
 
 void TChangeMarks::Dirty(int first, int last)
@@ -129,7 +139,7 @@ void TChangeMarks::ScanBlocks(size_t lo, size_t hi) const
                 const int k0 = static_cast<int>(w * 64) + 1;
                 const int k1 = std::min(rows_, k0 + 63);
                 for (int k = k0; k <= k1; ++k) {
-                    const TChannelSet set = ChangedValues(data_, k, s);
+                    const TChannelSet set = Differing(k, s);
                     const int n = set.Count();
                     if (n == 0) continue;
                     bits |= uint64_t{1} << (k - k0);
@@ -225,7 +235,7 @@ TChannelSet TChangeMarks::ChangedChannels(int k) const
     if (slot.data != k || slot.revision != data_.Revision()) {
         slot.data = k;
         slot.revision = data_.Revision();
-        slot.set = ChangedValues(data_, k, scratch_);
+        slot.set = Differing(k, scratch_);
     }
     return slot.set;
 }
@@ -254,7 +264,7 @@ void TChangeMarks::ForEachChangedRow(int first, int last,
         const size_t end = std::min(rows.size(), (static_cast<size_t>(task) + 1) * kRowsPerTask);
         for (size_t i = static_cast<size_t>(task) * kRowsPerTask; i < end; ++i) {
             const TChannelSet any = unions_.empty() ? one : unions_[static_cast<size_t>(rows[i] - 1) / kBlock];
-            sets[i] = any.Count() == 1 ? any : ChangedValues(data_, rows[i], scratch[static_cast<size_t>(thread)]);
+            sets[i] = any.Count() == 1 ? any : Differing(rows[i], scratch[static_cast<size_t>(thread)]);
         }
     });
     for (size_t i = 0; i < rows.size(); ++i) f(rows[i], sets[i]);
@@ -263,7 +273,17 @@ void TChangeMarks::ForEachChangedRow(int first, int last,
 std::string_view TChangeMarks::OriginalText(int c, int k) const
 {
     const int loaded = data_.LoadedDataNumber(k);
+    std::string_view original;
+    if (loaded && recorded_ && recorded_->Listed(c, loaded, original)) return original;
     return loaded ? data_.LoadedValueText(c, loaded) : std::string_view();
+}
+
+TChannelSet TChangeMarks::Differing(int k, TCompareScratch& scratch) const
+{
+    if (!recorded_) return ChangedValues(data_, k, scratch);
+    TChannelSet changed;
+    ForEachDifferent(k, scratch, [&](int c, std::string_view, std::string_view) { changed.Add(c); });
+    return changed;
 }
 
 // --- Going through the changes ---------------------------------------------------------
@@ -328,26 +348,32 @@ TDeletedRun TChangeMarks::DeletedBefore(int k) const
     // there; then the last loaded row before it.
     auto it = std::upper_bound(runs.begin(), runs.end(), i, [](uint32_t at, const RowOrigins::Run& r) { return at < r.at; });
     int64_t loaded;
+    bool search = true;
     if (k == n + 1) {
         loaded = store.LoadedRows();
         it = runs.end();
     } else {
         const RowOrigins::Run& run = *--it;
         if (run.nowhere) return {};
-        if (i > run.at) return {};  // the row before it is the loaded row before it
-        loaded = run.first;
+        loaded = static_cast<int64_t>(run.first) + (i - run.at);
+        search = i == run.at;  // else the row before it is the loaded row before it
     }
-    int64_t previous = -1;
-    while (it != runs.begin()) {
+    int64_t previous = search ? -1 : loaded - 1;
+    while (search && it != runs.begin()) {
         const RowOrigins::Run& r = *--it;
         if (r.nowhere) continue;
         previous = static_cast<int64_t>(r.first) + r.count - 1;
         break;
     }
-    const int64_t count = loaded - previous - 1;
+    // As data numbers of the original: the record's deletions too.
+    int64_t after = loaded + 1 - kHeaderRows, before = std::max<int64_t>(previous + 1 - kHeaderRows, 0);
+    if (recorded_) {
+        after = recorded_->OriginalNumber(static_cast<int>(after));
+        before = before ? recorded_->OriginalNumber(static_cast<int>(before)) : 0;
+    }
+    const int64_t count = after - before - 1;
     if (count <= 0) return {};
-    return {static_cast<int>(count), static_cast<int>(previous + 2 - kHeaderRows),
-            static_cast<int>(loaded - kHeaderRows)};
+    return {static_cast<int>(count), static_cast<int>(before + 1), static_cast<int>(after - 1)};
 }
 
 int64_t TChangeMarks::DeletedCount() const
@@ -356,13 +382,13 @@ int64_t TChangeMarks::DeletedCount() const
     int64_t present = 0;
     for (const RowOrigins::Run& r : store.Runs())
         if (!r.nowhere) present += r.count;
-    return store.LoadedRows() - present;
+    return store.LoadedRows() - present + (recorded_ ? recorded_->Deleted() : 0);
 }
 
 size_t TChangeMarks::HeldBytes() const
 {
     size_t n = words_.capacity() * sizeof(uint64_t) + before_.capacity() * sizeof(uint64_t) +
-               unions_.capacity() * sizeof(TChannelSet) + sizeof cache_;
+               unions_.capacity() * sizeof(TChannelSet) + sizeof cache_ + (recorded_ ? recorded_->HeldBytes() : 0);
     for (const TChannelSummary& s : summaries_)
         n += sizeof s + s.largestBefore.capacity() + s.largestAfter.capacity() + s.largestChange.capacity();
     return n;

@@ -17,9 +17,11 @@
 #include "editor/ChangeCompare.h"
 #include "editor/ChangeKinds.h"
 #include "editor/EditSession.h"
+#include "editor/RecordedChanges.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ struct TCellOrigin {
     bool known = false;         // the change that made it is in the history:
     EditKind kind = EditKind::Typed;  // its kind (of a group: the member's)
     int64_t time = 0;                 // and when it was made (ms since 1970)
+    bool recorded = false;  // not known, but listed in the correction record beside
 };
 
 // Data deleted between two neighbours: how many and their numbers as
@@ -111,15 +114,29 @@ public:
     // --- Per channel 1..C.
     const std::vector<TChannelSummary>& Summaries() const;
 
+    // --- A corrected file opened with its correction record: the marks
+    // held against the original the record names (original texts, rows
+    // deleted there) and the session's changes after it. Dropped when a
+    // record is loaded; null: against the file as loaded.
+    void SetRecorded(std::shared_ptr<const TRecordedChanges> recorded);
+    const TRecordedChanges* Recorded() const { return recorded_.get(); }
+
     // Grows whenever what the marks say may have changed (a change, an
     // undo, a redo, a record loaded).
     uint64_t Generation() const { return generation_; }
-    // Bytes held for the marks (the bits and counts, the summaries).
+    // Bytes held for the marks (the bits and counts, the summaries, what a
+    // correction record beside listed).
     size_t HeldBytes() const;
 
 private:
     void BeforeChange(const TChange& change) override;
     void AfterChange(const TChange& change) override;
+
+    // Calls f(c, original, now) for each value of data k whose text
+    // differs from its original, channel by channel.
+    template <typename F>
+    void ForEachDifferent(int k, TCompareScratch& scratch, F&& f) const;
+    TChannelSet Differing(int k, TCompareScratch& scratch) const;
 
     // Brings the bits and counts up to date with the record.
     void Refresh() const;
@@ -141,6 +158,7 @@ private:
     const TMeasureSet& data_;
     TSubscription subscription_;
     uint64_t generation_ = 1;
+    std::shared_ptr<const TRecordedChanges> recorded_;
 
     // Worked out on demand: the bits (data k at bit k − 1), the changed
     // values before each block, and what is out of date.
@@ -164,6 +182,28 @@ private:
     mutable RowCache cache_[kCachedRows];
     mutable TCompareScratch scratch_;
 };
+
+template <typename F>
+void TChangeMarks::ForEachDifferent(int k, TCompareScratch& scratch, F&& f) const
+{
+    const TRecordedChanges* recorded = recorded_.get();
+    const int loaded = recorded ? data_.LoadedDataNumber(k) : 0;
+    const TChannelSet listed = loaded ? recorded->Channels(loaded) : TChannelSet{};
+    if (listed.Empty()) {
+        ForEachChangedValue(data_, k, scratch, f);
+        return;
+    }
+    // A value the record lists is held against its original text there,
+    // the others against the file as loaded.
+    TChannelSet all = listed;
+    ForEachChangedValue(data_, k, scratch, [&](int c, std::string_view, std::string_view) { all.Add(c); });
+    for (int c = all.After(0); c != 0; c = all.After(c)) {
+        std::string_view before;
+        const std::string_view now = data_.ValueText(c, k);
+        if (!recorded->Listed(c, loaded, before)) before = data_.LoadedValueText(c, loaded);
+        if (before != now) f(c, before, now);
+    }
+}
 
 // What a changed value's tooltip says: "補間 12:03 元の値 120.607"
 // (UTF-8; an empty original: "元の値 （空欄）").

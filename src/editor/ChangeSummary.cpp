@@ -78,7 +78,7 @@ const std::vector<TChannelSummary>& TChangeMarks::Summaries() const
         std::vector<Part>& part = parts[static_cast<size_t>(task)];
         const int last = std::min(rows_, (task + 1) * kRowsPerTask);
         for (int k = NextRow(task * kRowsPerTask + 1, last); k != 0; k = NextRow(k + 1, last)) {
-            ForEachChangedValue(data_, k, scratch[static_cast<size_t>(thread)],
+            ForEachDifferent(k, scratch[static_cast<size_t>(thread)],
                                 [&](int c, std::string_view before, std::string_view after) {
                 Part& p = part[static_cast<size_t>(c - 1)];
                 ++p.changed;
@@ -109,6 +109,7 @@ const std::vector<TChannelSummary>& TChangeMarks::Summaries() const
         if (all.largest >= 0) {
             s.largestData = all.largestData;
             s.largestLoaded = data_.LoadedDataNumber(all.largestData);
+            if (recorded_ && s.largestLoaded) s.largestLoaded = static_cast<int>(recorded_->OriginalNumber(s.largestLoaded));
             s.largestChange = ChangeText(all.before, all.after);
             s.largestBefore = std::move(all.before);
             s.largestAfter = std::move(all.after);
@@ -187,6 +188,9 @@ TCellOrigin TChangeMarks::Origin(int c, int k) const
             break;
         }
     }
+    std::string_view listed;
+    const int loaded = data_.LoadedDataNumber(k);
+    origin.recorded = !origin.known && recorded_ && loaded && recorded_->Listed(c, loaded, listed);
     return origin;
 }
 
@@ -202,6 +206,8 @@ std::string OriginWords(const TCellOrigin& origin)
         char hhmm[16];
         std::strftime(hhmm, sizeof hhmm, "%H:%M", &local);
         words = KindName(origin.kind) + " " + hhmm + " ";
+    } else if (origin.recorded) {
+        words = "修正記録 ";
     }
     return words + "元の値 " + (origin.original.empty() ? std::string("（空欄）") : SjisToUtf8Lenient(origin.original));
 }

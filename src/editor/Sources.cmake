@@ -20,6 +20,7 @@ set(editor_core_sources
   Saving.cpp
   ChangeMarks.cpp
   ChangeSummary.cpp
+  RecordedChanges.cpp
 )
 # With Qt (trevalon_ui):
 set(editor_ui_sources
