@@ -81,7 +81,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
     opening.TakeInto(*w_.Session);
     // A corrected file with its correction record beside: the marks held
     // against the original it names.
-    TRecordedRead recorded = ReadRecordedChanges(QFile::encodeName(path).toStdString(), data);
+    TRecordedRead recorded;
+    RunWithProgress(this, T(text::kCheckingRecord), [&](const ProgressFn& progress) {
+        recorded = ReadRecordedChanges(QFile::encodeName(path).toStdString(), data, progress);
+    });
     w_.DataList->Changes().Marks().SetRecorded(std::move(recorded.changes));
 
     Label4->SetText(path);

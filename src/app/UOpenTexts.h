@@ -74,6 +74,7 @@ inline constexpr char kChannels[] = "チャンネル";
 inline constexpr char kData[] = "データ";
 inline constexpr char kLoading[] = "データファイルを読み込んでいます…";
 inline constexpr char kDrawing[] = "グラフを描いています…";
+inline constexpr char kCheckingRecord[] = "修正記録の元のファイルを確かめています…";
 inline constexpr char kReadErrorCaption[] = "データファイル読み込みエラー";
 // What the reader did beside taking the lines, after a load.
 inline constexpr char kReadReport[] = "読み込み時の処理：";

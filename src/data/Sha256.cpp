@@ -61,7 +61,8 @@ std::string Sha256Hex(std::string_view bytes)
     return sha.HexDigest();
 }
 
-bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int& err)
+bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int& err, const std::atomic<bool>* stop,
+                  std::atomic<uint64_t>* read)
 {
     // Not blocking in open: a named pipe with no writer would hang there.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -87,6 +88,10 @@ bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int
     std::vector<char> buffer(size_t{4} << 20);
     size = 0;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            err = ECANCELED;
+            return false;
+        }
         const ssize_t r = ::read(fd, buffer.data(), buffer.size());
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -96,6 +101,7 @@ bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int
         if (r == 0) break;
         sha.Add(buffer.data(), static_cast<size_t>(r));
         size += static_cast<uint64_t>(r);
+        if (read) read->store(size, std::memory_order_relaxed);
     }
     hex = sha.HexDigest();
     return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,8 +37,10 @@ std::string Sha256Hex(std::string_view bytes);
 
 // The SHA-256 and size of the regular file at path, read through; false
 // with the errno in err when it cannot be opened or read (EISDIR, ENXIO for
-// what is no regular file).
-bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int& err);
+// what is no regular file). With stop, reading ends (false, ECANCELED) once
+// it is set; with read, the bytes read so far are counted there.
+bool Sha256OfFile(const std::string& path, std::string& hex, uint64_t& size, int& err,
+                  const std::atomic<bool>* stop = nullptr, std::atomic<uint64_t>* read = nullptr);
 
 // A hash taken on a thread of its own: the bytes are handed over in order
 // and hashed while the caller goes on. On this machine's processors SHA-256

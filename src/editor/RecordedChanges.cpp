@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <limits>
 
@@ -112,7 +114,7 @@ TRecordedRead NotUsed(const std::string& why) { return {nullptr, "修正記録�
 
 }  // namespace
 
-TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set)
+TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set, const ReadProgress& progress)
 {
     const std::string recordPath = CorrectionRecordPath(path);
     std::error_code ec;
@@ -126,20 +128,47 @@ TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& se
         fs::path original(SjisToUtf8Lenient(head.original.path));
         if (original.is_relative()) original = fs::path(recordPath).parent_path() / original;
         const std::string originalName = original.string();
+        // An original of another size needs no hash to be told apart.
+        const uint64_t originalSize = fs::file_size(originalName, ec);
+        if (ec) return NotUsed("元のファイル " + SjisToUtf8Lenient(head.original.path) + " が読めません");
+        if (originalSize != head.original.size)
+            return NotUsed("元のファイル " + SjisToUtf8Lenient(head.original.path) + " が記録の後で変わっています");
         // The original hashed on a thread while the detail is read.
-        std::future<FileHash> hashing = std::async(std::launch::async, [originalName] {
+        std::atomic<bool> stop{false};
+        std::atomic<uint64_t> hashed{0};
+        std::future<FileHash> hashing = std::async(std::launch::async, [originalName, &stop, &hashed] {
             FileHash h;
-            h.ok = Sha256OfFile(originalName, h.hex, h.size, h.err);
+            h.ok = Sha256OfFile(originalName, h.hex, h.size, h.err, &stop, &hashed);
             return h;
         });
+        // However it ends, the hash's thread stops before its flags go.
+        struct Stopper {
+            std::atomic<bool>& stop;
+            std::future<FileHash>& hashing;
+            ~Stopper()
+            {
+                stop = true;
+                if (hashing.valid()) hashing.wait();
+            }
+        } stopper{stop, hashing};
         auto changes = std::make_shared<TRecordedChanges>();
         changes->originalPath_ = SjisToUtf8Lenient(head.original.path);
         TRecordedBuilder builder{set, *changes};
         TDetailLine line;
         std::string wrong;
-        while (wrong.empty() && reader.Next(line)) wrong = builder.Add(line);
-        const FileHash hash = hashing.get();
+        // The progress is the original's bytes hashed; a cancel uses no record.
+        const auto going = [&] { return !progress || progress(hashed.load(std::memory_order_relaxed), originalSize); };
+        for (uint64_t n = 1; wrong.empty() && reader.Next(line); ++n) {
+            wrong = builder.Add(line);
+            if (n % 4096 == 0 && !going()) return NotUsed("元のファイルを確かめるのをやめました");
+        }
         if (!wrong.empty()) return NotUsed(wrong);
+        // Asked once at least, then while the hash goes on.
+        if (!going()) stop = true;
+        while (hashing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (!stop && !going()) stop = true;
+        const FileHash hash = hashing.get();
+        if (stop) return NotUsed("元のファイルを確かめるのをやめました");
         if (!reader.Ended()) return NotUsed("記録が途中で切れています");
         const TDetailCounts& counts = reader.Counts();
         if (counts.values != changes->Values() || counts.deleted != changes->Deleted() || counts.added != 0)

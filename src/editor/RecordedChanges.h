@@ -9,6 +9,7 @@
 // changed value of the opened file its original text, per data of it the
 // rows of the original deleted just before it.
 
+#include "data/Record.h"
 #include "editor/ChangeCompare.h"
 
 #include <cstdint>
@@ -38,7 +39,8 @@ public:
 
 private:
     friend struct TRecordedBuilder;
-    friend struct TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set);
+    friend struct TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set,
+                                                    const ReadProgress& progress);
     struct Value {
         int data;
         int channel;
@@ -68,6 +70,6 @@ struct TRecordedRead {
 // file-system bytes; set: the record as read from it, its SHA-256 taken
 // beside the reader) and reads it when it is of this file. Throws nothing
 // but std::bad_alloc.
-TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set);
+TRecordedRead ReadRecordedChanges(const std::string& path, const TMeasureSet& set, const ReadProgress& progress = {});
 
 }  // namespace trevalon

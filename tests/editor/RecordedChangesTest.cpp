@@ -62,6 +62,26 @@ protected:
     }
 };
 
+// The original's hash reports its bytes; a cancel there uses no record.
+TEST_F(RecordedChangesTest, TheChecksProgressAndItsCancel)
+{
+    uint64_t last = 0, total = 0;
+    int asked = 0;
+    const TRecordedRead read = ReadRecordedChanges(saved, opened, [&](uint64_t done, uint64_t of) {
+        ++asked;
+        last = done;
+        total = of;
+        return true;
+    });
+    ASSERT_NE(read.changes, nullptr) << read.note;
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(last, total);
+    EXPECT_EQ(total, Record(3, 12).size());
+    const TRecordedRead cancelled = ReadRecordedChanges(saved, opened, [](uint64_t, uint64_t) { return false; });
+    EXPECT_EQ(cancelled.changes, nullptr);
+    EXPECT_EQ(cancelled.note, "修正記録は使いません：元のファイルを確かめるのをやめました");
+}
+
 TEST_F(RecordedChangesTest, ARecordThatFitsKeepsTheOriginalTextsAndDeletions)
 {
     const TRecordedRead read = ReadRecordedChanges(saved, opened);
