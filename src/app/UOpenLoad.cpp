@@ -20,6 +20,8 @@
 #include "toolkit/Progress.h"
 
 #include <QFile>
+#include <QTableView>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -86,6 +88,10 @@ bool TOpen::LoadFile(const QString& path, TRecovery recovery)
         recorded = ReadRecordedChanges(QFile::encodeName(path).toStdString(), data, progress);
     });
     w_.DataList->Changes().Marks().SetRecorded(std::move(recorded.changes));
+    // The box let the load's own showing run first: shown again with the record.
+    w_.DataList->Changes().ShowStatus();
+    w_.DataList->StringGrid1->viewport()->update();
+    w_.DataList->StringGrid1->verticalHeader()->viewport()->update();
 
     Label4->SetText(path);
     w_.DataList->Label1->SetText(path);
