@@ -78,6 +78,8 @@ public:
     explicit TChangeMarks(TEditSession& session);
     TChangeMarks(const TChangeMarks&) = delete;
     TChangeMarks& operator=(const TChangeMarks&) = delete;
+    // The encoding of the record's texts (for words shown of them).
+    TextEncoding Encoding() const { return data_.Encoding(); }
 
     // --- Values. Outside 1..C and 1..N: nothing changed.
     bool Changed(int c, int k) const { return ChangedChannels(k).Has(c); }
@@ -206,8 +208,9 @@ void TChangeMarks::ForEachDifferent(int k, TCompareScratch& scratch, F&& f) cons
 }
 
 // What a changed value's tooltip says: "補間 12:03 元の値 120.607"
-// (UTF-8; an empty original: "元の値 （空欄）").
-std::string OriginWords(const TCellOrigin& origin);
+// (UTF-8; an empty original: "元の値 （空欄）"), the original read in the
+// record's encoding.
+std::string OriginWords(const TCellOrigin& origin, TextEncoding encoding = TextEncoding::ShiftJis);
 // What a deletion mark's tooltip says: "ここで 3 行削除（元データ番号 5 ～ 7）".
 std::string DeletionWords(const TDeletedRun& run);
 // The status line: "変更 3 / 12" (k: the current value's number among the

@@ -24,7 +24,7 @@ QVariant MarkData(const TChangeMarks& marks, const QModelIndex& index, int role)
     switch (role) {
     case kChangedRole: return changed;
     case Qt::BackgroundRole: return changed ? QVariant(ChangedBackground()) : QVariant();
-    default: return changed ? QVariant(QString::fromStdString(OriginWords(marks.Origin(c, k)))) : QVariant();
+    default: return changed ? QVariant(QString::fromStdString(OriginWords(marks.Origin(c, k), marks.Encoding()))) : QVariant();
     }
 }
 

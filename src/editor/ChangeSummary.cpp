@@ -196,7 +196,7 @@ TCellOrigin TChangeMarks::Origin(int c, int k) const
 
 // --- Words ------------------------------------------------------------------------------
 
-std::string OriginWords(const TCellOrigin& origin)
+std::string OriginWords(const TCellOrigin& origin, TextEncoding encoding)
 {
     std::string words;
     if (origin.known) {
@@ -209,7 +209,7 @@ std::string OriginWords(const TCellOrigin& origin)
     } else if (origin.recorded) {
         words = "修正記録 ";
     }
-    return words + "元の値 " + (origin.original.empty() ? std::string("（空欄）") : SjisToUtf8Lenient(origin.original));
+    return words + "元の値 " + (origin.original.empty() ? std::string("（空欄）") : RecordTextToUtf8(encoding, origin.original));
 }
 
 std::string DeletionWords(const TDeletedRun& run)

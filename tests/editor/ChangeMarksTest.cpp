@@ -237,6 +237,12 @@ TEST(ChangeMarksHistory, AChangeTheHistoryDroppedNamesTheOriginalAlone)
     session.Type(2, 4, "y");
     ASSERT_EQ(session.DroppedEntries(), 1);
     EXPECT_EQ(OriginWords(marks.Origin(2, 3)), "元の値 30.0");
+    // An original of a UTF-8 record read as UTF-8, of a Shift-JIS one as Shift-JIS.
+    TCellOrigin origin;
+    origin.original = "温度";
+    EXPECT_EQ(OriginWords(origin, TextEncoding::Utf8), "元の値 温度");
+    origin.original = "\x89\xb7\x93\x78";
+    EXPECT_EQ(OriginWords(origin), "元の値 温度");
     EXPECT_TRUE(marks.Origin(2, 4).known);
 }
 
