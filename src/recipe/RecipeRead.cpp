@@ -113,14 +113,14 @@ public:
         for (auto&& [key, value] : table) {
             const std::string_view keyName = key.str();  // clang 14 captures no structured binding
             if (keyName == kKind) continue;
-            const auto spec = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == keyName; });
-            if (spec == keys.end()) {
+            const auto known = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == keyName; });
+            if (known == keys.end()) {
                 Problem(static_cast<int>(key.source().begin.line), key.str(),
                         Format(text::kUnknownKey,
                                {Shortened(key.str()), RuleKindKey(rule.kind), Listed<Key>(keys, ShownKey)}));
                 continue;
             }
-            Fill(rule, *spec, value);
+            Fill(rule, *known, value);
         }
         for (const Key& k : keys)
             if (!table.get(k.name)) Problem(line, k.name, Format(text::kMissingKey, {std::string(k.name), RuleKindKey(rule.kind)}));
