@@ -13,6 +13,7 @@
 // The records are made once in DIR (20 of them, each linked under 10
 // names: 200 inputs); the outputs go to DIR/out.
 //   apply_bench DIR [RECORDS [PAIRS]]     (RECORDS: 200, PAIRS: 3)
+#include "Resident.h"
 #include "Paired.h"
 #include "PunchGaps.h"
 #include "RecordGenerator.h"
@@ -81,16 +82,6 @@ std::vector<std::string> MakeInputs(const std::string& dir, int records)
     return inputs;
 }
 
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
 struct Batch {
     TRecipe recipe;
     std::vector<std::string> inputs, outputs;
@@ -152,13 +143,13 @@ double PeakGrowth(const Batch& b, int jobs)
         Batch some = b;
         some.inputs.resize(std::min<size_t>(b.inputs.size(), 2 * static_cast<size_t>(jobs)));
         some.outputs.resize(some.inputs.size());
-        const long before = StatusKb("VmRSS");
+        const long before = bench::StatusKiB("VmRSS:");
         {
             std::ofstream reset("/proc/self/clear_refs");
             reset << "5";
         }
         RunAt(some, jobs);
-        const double grown = static_cast<double>(StatusKb("VmHWM") - before) * 1024;
+        const double grown = static_cast<double>(bench::StatusKiB("VmHWM:") - before) * 1024;
         _exit(::write(ends[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
     }
     ::close(ends[1]);

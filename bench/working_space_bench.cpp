@@ -13,6 +13,7 @@
 // (1 to 5 empty cells of one channel every 397 data).
 // working_space_bench [DIR [big]] (DIR: where the records are made, /tmp
 // when not given; big: also 100 channels x 1,000,000 data, 600 MiB)
+#include "Resident.h"
 #include "Paired.h"
 #include "PunchGaps.h"
 #include "RecordGenerator.h"
@@ -40,24 +41,13 @@ using namespace trevalon;
 
 namespace {
 
-// A field of /proc/self/status in kB.
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
 struct Figures {
     double fileMiB, peakMiB;
 };
 
 Figures Measure(const std::string& record, const std::string& output)
 {
-    const long before = StatusKb("VmRSS");
+    const long before = bench::StatusKiB("VmRSS:");
     {
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5";
@@ -91,7 +81,7 @@ Figures Measure(const std::string& record, const std::string& output)
         }
     }
     WriteRecord(output, data);
-    const long peak = StatusKb("VmHWM");
+    const long peak = bench::StatusKiB("VmHWM:");
     std::FILE* f = std::fopen(record.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
     const double size = static_cast<double>(std::ftell(f));

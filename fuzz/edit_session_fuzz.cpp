@@ -10,6 +10,7 @@
 // entry; a change that writes only what is there is none. At the end every
 // sealed operation kept is made again on the record read anew and must
 // give the same table.
+#include "FuzzInput.h"
 #include "editor/EditSession.h"
 
 #include "FuzzCheck.h"
@@ -37,15 +38,7 @@ struct Row {
 };
 using State = std::vector<Row>;
 
-// The bytes of the input, taken one at a time; zeros after the end.
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool More() const { return at < n; }
-    int Byte() { return at < n ? p[at++] : 0; }
-    int Below(int bound) { return bound <= 1 ? 0 : Byte() % bound; }
-};
+using fuzz::Input;
 
 const char* const kTexts[] = {"1", "2.5", "-3", "", "abc", " 12.5 ", "1e3", "0", "1000.1234", "-0.0001", "7"};
 

@@ -9,6 +9,7 @@
 // anew from the replayed session replays to the same table, history and
 // position. The input's raw bytes go through the reader (and a replay)
 // too.
+#include "FuzzInput.h"
 #include "editor/Journal.h"
 
 #include "FuzzCheck.h"
@@ -27,15 +28,7 @@ using namespace trevalon;
 
 namespace {
 
-// The bytes of the input, taken one at a time; zeros after the end.
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool More() const { return at < n; }
-    int Byte() { return at < n ? p[at++] : 0; }
-    int Below(int bound) { return bound <= 1 ? 0 : Byte() % bound; }
-};
+using fuzz::Input;
 
 // Texts as typed, and some the table refuses (a comma, CR, LF, byte 26):
 // a replay must refuse them as the table does, or the record saved would
